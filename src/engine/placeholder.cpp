@@ -1,0 +1,2 @@
+// The engine layer; its modules live beside this file.
+namespace engine {}

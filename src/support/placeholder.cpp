@@ -1,0 +1,2 @@
+// The support services layer; its modules live beside this file.
+namespace support {}

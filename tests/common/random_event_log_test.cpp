@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/event.hpp"
+#include "common/log.hpp"
+#include "common/random.hpp"
+
+using namespace common;
+
+TEST(Random, SameSeedSameDrawsAndBoundsHold) {
+    Random::Seed(7);
+    std::vector<int> first;
+    for (int i = 0; i < 50; ++i) first.push_back(Random::Range(1, 7));
+    Random::Seed(7);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(Random::Range(1, 7), first[i]);
+
+    std::set<int> seen;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = Random::Range(1, 4);
+        ASSERT_GE(v, 1);
+        ASSERT_LT(v, 4);  // upper bound excluded
+        seen.insert(v);
+        const float f = Random::Range(0.5f, 1.0f);
+        ASSERT_GE(f, 0.5f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+TEST(Event, ListenersRunInOrderAndMayUnsubscribeThemselves) {
+    Event<int> ev;
+    std::vector<std::string> calls;
+    EventHandle second = 0;
+    ev.Subscribe([&](int v) { calls.push_back("a" + std::to_string(v)); });
+    second = ev.Subscribe([&](int v) {
+        calls.push_back("b" + std::to_string(v));
+        ev.Unsubscribe(second);
+    });
+    ev.Subscribe([&](int v) { calls.push_back("c" + std::to_string(v)); });
+    ev(1);
+    ev(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "c1", "a2", "c2"}));
+}
+
+TEST(Log, LevelsFilterAndMultiByteTextPassesWhole) {
+    std::vector<std::pair<LogLevel, std::string>> seen;
+    const int id = Log::AddSink([&](LogLevel l, std::string_view m) { seen.emplace_back(l, m); });
+    Log::SetStderr(false);
+    Log::SetMinLevel(LogLevel::Warning);
+    LogInfo("dropped");
+    LogWarning("奖励上传成功");
+    LogError("boom");
+    Log::SetMinLevel(LogLevel::Info);
+    Log::SetStderr(true);
+    Log::RemoveSink(id);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].second, "奖励上传成功");
+    EXPECT_EQ(seen[1].first, LogLevel::Error);
+}
