@@ -158,6 +158,22 @@ TEST_F(HttpClientTest, TotalTimeOutLimitsTheWholeExchange) {
     EXPECT_LT(SecondsSince(start), 2.0);
 }
 
+TEST_F(HttpClientTest, AbortingEndsTransfersInFlightAndRefusesNewOnes) {
+    HttpResponse response;
+    const auto start = Clock::now();
+    std::thread request([&] { response = HttpClient::Get(Url("/slow")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    HttpClient::AbortAllTransfers();
+    request.join();
+    const HttpResponse later = HttpClient::Get(Url("/hello"));
+    HttpClient::ResumeTransfers();
+    EXPECT_LT(SecondsSince(start), 3.0);
+    EXPECT_FALSE(response.ok);
+    EXPECT_FALSE(response.timedOut);
+    EXPECT_FALSE(later.ok);
+    EXPECT_TRUE(HttpClient::Get(Url("/hello")).ok);
+}
+
 // A listening socket that never accepts, with its accept queue already full:
 // further connection attempts get no answer at all, like a dead host.
 class UnansweredPort {
