@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "common/log.hpp"
 #include "engine/services/main_thread_queue.hpp"
 #include "engine/services/thread_pool.hpp"
 
@@ -162,6 +163,12 @@ HttpResponse SendWithCurl(const HttpRequest& request) {
     // Without this curl waits up to a second for "100 Continue" on larger bodies.
     addHeader("Expect:");
     for (const auto& [name, value] : request.headers) {
+        // A line break inside a header would smuggle in more headers; the value
+        // is not logged, it may be a credential.
+        if ((name + value).find_first_of("\r\n") != std::string::npos || name.empty()) {
+            common::LogWarning("HttpClient: header \"" + name + "\" dropped (line break in it)");
+            continue;
+        }
         // "Name;" is curl's way of sending a header with an empty value.
         addHeader(value.empty() ? name + ";" : name + ": " + value);
     }
