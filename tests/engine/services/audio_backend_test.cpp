@@ -177,6 +177,13 @@ TEST(CreateAudioBackend, HeadlessGivesTheNullDevice) {
     EXPECT_EQ(CreateAudioBackend(true)->Name(), "null");
 }
 
+TEST(CreateAudioBackend, FallsBackToTheNullDeviceWhenNoDeviceOpens) {
+    setenv("SDL_AUDIODRIVER", "vexel-no-such-driver", 1);
+    const auto audio = CreateAudioBackend(false);
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_EQ(audio->Name(), "null");
+}
+
 // SDL_mixer on SDL's dummy driver: real mixing, no sound card.
 TEST_F(AudioTest, SdlMixerPlaysStopsAndTracksOneShotsOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

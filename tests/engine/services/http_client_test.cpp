@@ -34,9 +34,10 @@ protected:
     void SetUp() override {
         m_server.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
             res.set_header("X-Reply", "yes");
-            res.set_content("hello " + req.get_param_value("name") + " auth=" +
-                                req.get_header_value("Authorization"),
-                            "text/plain");
+            const std::string auth = req.has_header("Authorization")
+                                         ? "auth=" + req.get_header_value("Authorization")
+                                         : "no auth";
+            res.set_content("hello " + req.get_param_value("name") + " " + auth, "text/plain");
         });
         m_server.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
             std::string out = req.get_header_value("Content-Type") + "\n";
@@ -158,6 +159,22 @@ TEST_F(HttpClientTest, TotalTimeOutLimitsTheWholeExchange) {
     EXPECT_LT(SecondsSince(start), 2.0);
 }
 
+TEST_F(HttpClientTest, AbortingEndsTransfersInFlightAndRefusesNewOnes) {
+    HttpResponse response;
+    const auto start = Clock::now();
+    std::thread request([&] { response = HttpClient::Get(Url("/slow")); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    HttpClient::AbortAllTransfers();
+    request.join();
+    const HttpResponse later = HttpClient::Get(Url("/hello"));
+    HttpClient::ResumeTransfers();
+    EXPECT_LT(SecondsSince(start), 3.0);
+    EXPECT_FALSE(response.ok);
+    EXPECT_FALSE(response.timedOut);
+    EXPECT_FALSE(later.ok);
+    EXPECT_EQ(HttpClient::Get(Url("/hello")).body, "hello  no auth");
+}
+
 // A listening socket that never accepts, with its accept queue already full:
 // further connection attempts get no answer at all, like a dead host.
 class UnansweredPort {
@@ -205,6 +222,67 @@ TEST(HttpClientConnect, ConnectTimeOutGivesUpOnAHostThatNeverAnswers) {
     EXPECT_TRUE(response.timedOut) << response.error;
     EXPECT_GE(elapsed, 0.4);
     EXPECT_LT(elapsed, 3.0);
+}
+
+// Answers one request with an empty 200 and keeps the request head as it came
+// off the wire (cpp-httplib hides headers with empty values).
+class RawRequestCapture {
+public:
+    RawRequestCapture() {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 1);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            const int client = accept(m_listener, nullptr, nullptr);
+            char buffer[4096];
+            while (m_head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0) {
+                    break;
+                }
+                m_head.append(buffer, static_cast<std::size_t>(got));
+            }
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+            send(client, reply.data(), reply.size(), 0);
+            close(client);
+        });
+    }
+    ~RawRequestCapture() {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        close(m_listener);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+    std::string Head() {
+        m_thread.join();
+        return m_head;
+    }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::string m_head;
+};
+
+TEST(HttpClientHeaders, AnEmptyValueIsSentAndALineBreakDropsTheHeader) {
+    RawRequestCapture capture;
+    HttpRequest request;
+    request.url = capture.Url();
+    request.headers = {{"Authorization", ""}, {"X-Evil", "a\r\nX-Injected: 1"}};
+    const HttpResponse response = HttpClient::Send(request);
+    EXPECT_TRUE(response.ok) << response.error;
+    const std::string head = capture.Head();
+    EXPECT_NE(head.find("\r\nAuthorization:\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.find("X-Evil"), std::string::npos) << head;
+    EXPECT_EQ(head.find("X-Injected"), std::string::npos) << head;
 }
 
 TEST(HttpClientConnect, ARefusedConnectionFailsAtOnceWithCurlsText) {
