@@ -60,6 +60,8 @@ struct ValueTraits<Color> {
     static Color From(const Values& v) { return {v[0], v[1], v[2], v[3]}; }
 };
 
+constexpr float kTimeSlack = 1e-5f;
+
 void Fire(const std::function<void()>& callback) {
     if (callback) callback();
 }
@@ -229,6 +231,9 @@ void Player::Goto(Node& node, float position, bool callbacks) {
     const float previous = node.position;
     const bool fromStart = std::exchange(node.atStart, false);
     position = std::clamp(position, 0.0f, full);
+    // Frame deltas summed in floats fall a hair short: 60 steps of 1/60 s
+    // must finish a 1 s tween on the 60th frame, not the 61st.
+    if (!node.Endless() && position >= full - kTimeSlack) position = full;
     node.position = position;
     const float loopDuration = node.duration;
 
@@ -430,8 +435,8 @@ void TweenManager::Update(float dt, float unscaledDt) {
         float step = node->ignoreTimeScale ? unscaledDt : dt;
         if (node->delayElapsed < node->delay) {
             node->delayElapsed += step;
-            if (node->delayElapsed < node->delay) continue;
-            step = node->delayElapsed - node->delay;
+            if (node->delayElapsed + kTimeSlack < node->delay) continue;
+            step = std::max(0.0f, node->delayElapsed - node->delay);
             node->delayElapsed = node->delay;
         }
         player.Goto(*node, node->position + step, true);
