@@ -166,7 +166,7 @@ void RoutineScheduler::Resume(Entry& entry) {
     --m_resumeDepth;
     entry.running = false;
     if (entry.done || entry.stopRequested) Destroy(entry);
-    if (m_resumeDepth == 0 && m_needsCompact) Compact();
+    CompactIfIdle();
 }
 
 void RoutineScheduler::Destroy(Entry& entry) {
@@ -184,6 +184,11 @@ void RoutineScheduler::Destroy(Entry& entry) {
     m_needsCompact = true;
 }
 
+void RoutineScheduler::CompactIfIdle() {
+    // Never while a pass walks the list or a routine is on the stack.
+    if (m_needsCompact && m_resumeDepth == 0 && !m_inPass) Compact();
+}
+
 void RoutineScheduler::Compact() {
     m_needsCompact = false;
     auto keep = std::stable_partition(m_entries.begin(), m_entries.end(),
@@ -197,21 +202,21 @@ void RoutineScheduler::Compact() {
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
     if (Entry* entry = FindEntry(handle); entry && !entry->done) Destroy(*entry);
-    if (m_resumeDepth == 0 && m_needsCompact) Compact();
+    CompactIfIdle();
 }
 
 void RoutineScheduler::StopAll(const LifetimeToken& owner) {
     for (const auto& entry : m_entries) {
         if (!entry->done && entry->hasOwner && SameOwner(entry->owner, owner)) Destroy(*entry);
     }
-    if (m_resumeDepth == 0 && m_needsCompact) Compact();
+    CompactIfIdle();
 }
 
 void RoutineScheduler::StopEverything() {
     for (const auto& entry : m_entries) {
         if (!entry->done) Destroy(*entry);
     }
-    if (m_resumeDepth == 0 && m_needsCompact) Compact();
+    CompactIfIdle();
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
@@ -228,6 +233,7 @@ std::size_t RoutineScheduler::RunningCount() const {
 void RoutineScheduler::ResumeAfterUpdate(float dt, float realDt) {
     m_gameTime += dt;
     m_realTime += realDt;
+    m_inPass = true;
     const std::size_t count = m_entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entry& entry = *m_entries[i];
@@ -263,12 +269,14 @@ void RoutineScheduler::ResumeAfterUpdate(float dt, float realDt) {
         }
         if (ready) Resume(entry);
     }
-    if (m_needsCompact) Compact();
+    m_inPass = false;
+    CompactIfIdle();
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
     // Only routines waiting when this pass begins: one that awaits the end of
     // the frame again from here waits for the next frame's end.
+    m_inPass = true;
     const std::size_t count = m_entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         Entry& entry = *m_entries[i];
@@ -279,7 +287,8 @@ void RoutineScheduler::ResumeEndOfFrame() {
         }
         if (entry.wait == RoutineWait::EndOfFrame) Resume(entry);
     }
-    if (m_needsCompact) Compact();
+    m_inPass = false;
+    CompactIfIdle();
     ++m_frame;
 }
 
