@@ -53,17 +53,24 @@ Json Ids(const NodeList& nodes) {
     return ids;
 }
 
+std::string Quoted(const char* key) {
+    std::string s(1, '"');
+    s.append(key);
+    s.push_back('"');
+    return s;
+}
+
 int RequireInt(const Json& op, const char* key) {
     const auto it = op.find(key);
-    if (it == op.end() || !it->is_number_integer()) Fail(std::string("\"") + key + "\" must be an integer");
+    if (it == op.end() || !it->is_number_integer()) Fail(Quoted(key).append(" must be an integer"));
     const auto v = it->get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) Fail(std::string("\"") + key + "\" is out of range");
+    if (v < INT32_MIN || v > INT32_MAX) Fail(Quoted(key).append(" is out of range"));
     return static_cast<int>(v);
 }
 
 std::string RequireString(const Json& op, const char* key) {
     const auto it = op.find(key);
-    if (it == op.end() || !it->is_string()) Fail(std::string("\"") + key + "\" must be a string");
+    if (it == op.end() || !it->is_string()) Fail(Quoted(key).append(" must be a string"));
     return it->get<std::string>();
 }
 
@@ -227,9 +234,10 @@ private:
             return;
         }
         Json j = {{"id", n->ID}, {"type", static_cast<int>(n->TYPE())}};
+        static const char* const kSlots[6] = {"N1", "N2", "N3", "N4", "N5", "N6"};
         for (int slot = 1; slot <= 6; ++slot) {
             const BubblesCore::Node* nb = n->Neighbor(slot);
-            j["N" + std::to_string(slot)] = nb ? Json(nb->ID) : Json(nullptr);
+            j[kSlots[slot - 1]] = nb ? Json(nb->ID) : Json(nullptr);
         }
         Print({{"node", j}});
     }
@@ -257,7 +265,7 @@ Json ReadScenario(int argc, char** argv) {
     if (argc > 2) Fail("usage: bubbles-sim [FILE]");
     if (argc == 2) {
         std::ifstream in(argv[1], std::ios::binary);
-        if (!in) Fail(std::string("cannot read ") + argv[1]);
+        if (!in) Fail(std::string("cannot read ").append(argv[1]));
         text.assign(std::istreambuf_iterator<char>(in), {});
     } else {
         text.assign(std::istreambuf_iterator<char>(std::cin), {});
