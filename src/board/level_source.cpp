@@ -21,7 +21,7 @@ std::vector<std::string> ListShippedLevels() {
         for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
             if (!entry.is_regular_file(ec) || entry.path().extension() != ".txt") continue;
             const std::string stem = entry.path().stem().string();
-            if (stem.empty() || stem.size() > 9 || !std::all_of(stem.begin(), stem.end(), ::isdigit)) continue;
+            if (stem.empty() || stem.size() > 9 || !std::all_of(stem.begin(), stem.end(), [](unsigned char c) { return c >= '0' && c <= '9'; })) continue;
             if (stem.size() > 1 && stem[0] == '0') continue;
             numbers.insert(std::stoll(stem));
         }
