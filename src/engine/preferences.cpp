@@ -1,0 +1,200 @@
+#include "engine/preferences.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "common/json.hpp"
+#include "common/log.hpp"
+#include "common/paths.hpp"
+
+namespace engine {
+namespace {
+
+constexpr int kFormatVersion = 1;
+
+bool WriteAll(int fd, const std::string& content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    auto fail = [&](const char* what) {
+        if (error) *error = std::string(what) + " " + tmp + ": " + std::strerror(errno);
+        return false;
+    };
+    if (fd < 0) return fail("cannot create");
+    if (!WriteAll(fd, content) || ::fsync(fd) != 0) {
+        const bool ok = fail("cannot write");
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return ok;
+    }
+    ::close(fd);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const bool ok = fail("cannot rename");
+        ::unlink(tmp.c_str());
+        return ok;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+PreferenceStore::PreferenceStore(std::string filePath) : m_path(std::move(filePath)) { Load(); }
+
+void PreferenceStore::Load() {
+    m_values.clear();
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in) return;  // first run
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    in.close();
+
+    common::Json doc;
+    std::string why;
+    bool ok = common::TryParseJson(ss.str(), doc, &why) && doc.is_object() &&
+              doc.contains("entries") && doc["entries"].is_object();
+    if (ok) {
+        for (const auto& [key, entry] : doc["entries"].items()) {
+            if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) {
+                ok = false;
+                break;
+            }
+            const auto& type = entry["type"];
+            const auto& value = entry["value"];
+            if (type == "int" && value.is_number_integer()) m_values[key] = value.get<int>();
+            else if (type == "float" && value.is_number()) m_values[key] = value.get<float>();
+            else if (type == "string" && value.is_string()) m_values[key] = value.get<std::string>();
+            else {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok) return;
+
+    // Keep the unreadable file for inspection and start with defaults.
+    m_values.clear();
+    const std::string aside = m_path + ".unreadable-" + std::to_string(std::time(nullptr));
+    std::error_code ec;
+    std::filesystem::rename(m_path, aside, ec);
+    common::LogWarning("preferences file " + m_path + " could not be read" +
+                       (why.empty() ? std::string() : " (" + why + ")") + "; moved to " + aside +
+                       ", starting with defaults");
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const { return m_values.count(key) != 0; }
+
+void PreferenceStore::DeleteKey(const std::string& key) {
+    if (m_values.erase(key)) m_dirty = true;
+}
+
+void PreferenceStore::DeleteAll() {
+    m_values.clear();
+    m_dirty = true;
+}
+
+void PreferenceStore::SetInt(const std::string& key, int value) {
+    m_values[key] = value;
+    m_dirty = true;
+}
+
+void PreferenceStore::SetFloat(const std::string& key, float value) {
+    m_values[key] = value;
+    m_dirty = true;
+}
+
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    m_values[key] = value;
+    m_dirty = true;
+}
+
+int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    if (const int* v = std::get_if<int>(&it->second)) return *v;
+    return defaultValue;
+}
+
+float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    if (const float* v = std::get_if<float>(&it->second)) return *v;
+    return defaultValue;
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    return defaultValue;
+}
+
+bool PreferenceStore::Save() {
+    common::Json entries = common::Json::object();
+    for (const auto& [key, value] : m_values) {
+        common::Json entry;
+        if (const int* i = std::get_if<int>(&value)) entry = {{"type", "int"}, {"value", *i}};
+        else if (const float* f = std::get_if<float>(&value)) entry = {{"type", "float"}, {"value", *f}};
+        else entry = {{"type", "string"}, {"value", std::get<std::string>(value)}};
+        entries[key] = std::move(entry);
+    }
+    const common::Json doc = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
+    std::string error;
+    const auto folder = std::filesystem::path(m_path).parent_path();
+    if (!folder.empty()) common::MakeDirectories(folder.string());
+    if (!WriteFileAtomically(m_path, doc.dump(1, ' ', false, common::Json::error_handler_t::replace) + "\n", &error)) {
+        common::LogError("preferences not saved: " + error);
+        return false;
+    }
+    m_dirty = false;
+    return true;
+}
+
+namespace {
+std::unique_ptr<PreferenceStore>& SharedStore() {
+    static std::unique_ptr<PreferenceStore> store;
+    return store;
+}
+}  // namespace
+
+PreferenceStore& Preferences::Store() {
+    auto& store = SharedStore();
+    if (!store) store = std::make_unique<PreferenceStore>(common::Paths::DataDir() + "/preferences.json");
+    return *store;
+}
+
+void Preferences::Reopen(const std::string& filePath) {
+    SharedStore() = std::make_unique<PreferenceStore>(filePath);
+}
+
+}  // namespace engine

@@ -1,2 +1,0 @@
-// The support services layer; its modules live beside this file.
-namespace support {}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Whole-process checks of the game's command line and settings file.
+set -u
+bin="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+
+"$bin" --help >"$work/out" 2>&1 || fail "--help exited non-zero"
+grep -q -- "--settings FILE" "$work/out" || fail "--help does not list --settings"
+"$bin" --version | grep -Eq '^vexel-bubbles [0-9]+\.[0-9]+\.[0-9]+$' || fail "--version text"
+
+# Wrong type: the message names the file, the key and the expected type.
+printf '{"game_backend_url": 42}\n' >"$work/bad.json"
+if "$bin" --settings "$work/bad.json" --headless --frames 1 2>"$work/err"; then fail "bad type accepted"; fi
+grep -q 'bad.json: key "game_backend_url" must be a string' "$work/err" || { cat "$work/err"; fail "bad type message"; }
+
+printf '{"mystery": "x"}\n' >"$work/unknown.json"
+if "$bin" --settings "$work/unknown.json" --headless --frames 1 2>"$work/err"; then fail "unknown key accepted"; fi
+grep -q 'unknown key "mystery"' "$work/err" || fail "unknown key message"
+
+if "$bin" --settings "$work/none.json" 2>/dev/null; then fail "missing settings file accepted"; fi
+if "$bin" --frobnicate 2>/dev/null; then fail "unknown flag accepted"; fi
+
+# The signing key never reaches the log, only the fact that it is set.
+key="Ab3dEf6hIj9kLm2nOp5qRs8tUv1wXy4z"
+printf '%s\n' "$key" >"$work/key"
+printf '{"signing_key_file": "%s", "support_mail": "help@example.org"}\n' "$work/key" >"$work/good.json"
+"$bin" --settings "$work/good.json" --data-dir "$work/d" --headless --frames 1 >"$work/out" 2>&1 || { cat "$work/out"; fail "good settings refused"; }
+grep -q "signing key: set" "$work/out" || fail "settings summary missing"
+if grep -rq "$key" "$work/out" "$work/d"; then fail "the signing key was written out"; fi
+
+printf 'short\n' >"$work/key"
+if "$bin" --settings "$work/good.json" --headless --frames 1 2>"$work/err"; then fail "short key accepted"; fi
+if grep -q short "$work/err"; then fail "bad key echoed"; fi
+echo "ok"
