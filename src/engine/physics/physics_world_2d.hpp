@@ -12,6 +12,7 @@
 
 #include "common/vector.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -132,6 +133,7 @@ private:
     Shape* Lookup(ShapeId id);
     const Shape* Lookup(ShapeId id) const;
     ShapeId IdOfDense(std::uint32_t dense) const;
+    ShapeId IdOfSlot(std::uint32_t slot) const;
     static bool Overlaps(const Shape& a, const Shape& b);
 
     std::vector<Shape> m_shapes;  // dense
@@ -142,9 +144,8 @@ private:
     // Trigger bookkeeping, reused every frame.
     std::vector<std::uint64_t> m_contacts;     // sorted pair keys (trigger slot, other slot)
     std::vector<std::uint64_t> m_newContacts;
-    std::vector<std::uint32_t> m_sweep;        // dense indices sorted by min x
     std::vector<TriggerEvent> m_events;
-    std::vector<std::uint32_t> m_contactGen;   // generation per slot when a contact was recorded
+    std::vector<TriggerEvent> m_removedExits;  // contacts ended by Remove, reported next check
 };
 
 }  // namespace engine

@@ -34,16 +34,16 @@ public:
         std::coroutine_handle<> continuation;         // the routine awaiting this one, if nested
         std::exception_ptr exception;
 
+        // At the end, hands control back to the awaiting routine (if nested).
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            void await_resume() noexcept {}
+        };
+
         Routine get_return_object();
         std::suspend_always initial_suspend() noexcept { return {}; }
-        auto final_suspend() noexcept {
-            struct FinalAwaiter {
-                bool await_ready() noexcept { return false; }
-                std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
-                void await_resume() noexcept {}
-            };
-            return FinalAwaiter{};
-        }
+        FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
     };

@@ -61,6 +61,7 @@ private:
     void Resume(routine_detail::Entry& entry);
     void Destroy(routine_detail::Entry& entry);
     void Compact();
+    void CompactIfIdle();
 
     std::vector<std::unique_ptr<routine_detail::Entry>> m_entries;  // start order
     std::vector<std::unique_ptr<routine_detail::Entry>> m_spare;    // reused records
@@ -70,6 +71,7 @@ private:
     double m_realTime = 0;
     int m_resumeDepth = 0;
     bool m_needsCompact = false;
+    bool m_inPass = false;
 };
 
 }  // namespace engine

@@ -85,13 +85,18 @@ private:
     void KillNode(std::uint32_t slot, bool complete);
     void Release(std::uint32_t slot);
     void Adopt(tween_detail::Node& sequence, const Tween& child, float at, bool prepend);
+    void CompleteNode(tween_detail::Node& node);
+    void RewindNode(tween_detail::Node& node);
+    void FinishNode(std::uint32_t slot);  // Complete(): to the end, then auto-kill
+    void FlushReleased();
 
     struct Slot;
     std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_free;
     std::vector<std::uint32_t> m_order;    // top-level slots in creation order
     std::vector<std::uint32_t> m_pending;  // slots released after the current pass
-    bool m_updating = false;
+    int m_busy = 0;  // > 0 while callbacks may run: releases wait until it is 0
+    std::function<tween_detail::Node*(std::uint32_t)> m_lookup;
 };
 
 }  // namespace engine
