@@ -1,0 +1,177 @@
+#include "play/bubble.hpp"
+
+#include <algorithm>
+
+#include "board/app_const.hpp"
+#include "common/number_format.hpp"
+#include "common/random.hpp"
+#include "economy/game_flow.hpp"
+#include "engine/components/collider_2d.hpp"
+#include "engine/core/time.hpp"
+#include "engine/scene/game_object.hpp"
+#include "play/board_geometry.hpp"
+#include "play/board_outlets.hpp"
+#include "play/bubble_colors.hpp"
+#include "play/bubble_core.hpp"
+#include "play/bubble_manager.hpp"
+#include "play/effect_manager.hpp"
+
+namespace play {
+
+using BubblesCore::AppConst;
+using BubblesCore::NodeType;
+
+void Bubble::Awake() {
+    m_sr = GetComponent<engine::SpriteRenderer>();
+    if (!m_sr) m_sr = gameObject()->AddComponent<engine::SpriteRenderer>();
+    m_collider = gameObject()->AddComponent<engine::CircleCollider2D>();
+    m_collider->SetRadius(ColliderRadius);
+}
+
+void Bubble::Init(const BubblesCore::Node& n) {
+    ID = n.ID;
+    nodeType = n.TYPE();
+    if (BubbleCore::Instance) m_sr->SetSprite(BubbleCore::Instance->GetBubbleSprite(nodeType));
+    gameObject()->SetName(ID);
+    gameObject()->SetLayer(RayLayer);
+    gameObject()->SetTag("Ball");
+    m_onBoard = true;
+    if (BubbleManager::Instance) BubbleManager::Instance->Add(ID, this);
+    gameObject()->SetLocalPosition(GetWordPos(n.X, n.Y, n.ColumnCount, false));
+    economy::PropTimeLogic::Instance->UpdateDollarStatue(*this);
+}
+
+void Bubble::ChangeType(NodeType type) {
+    nodeType = type;
+    if (BubbleCore::Instance) m_sr->SetSprite(BubbleCore::Instance->GetBubbleSprite(type));
+}
+
+void Bubble::BreakRelationship() {
+    if (!m_onBoard) return;
+    m_onBoard = false;
+    if (m_isDollerAttachment) economy::PropTimeLogic::Instance->AddDollar();
+    if (m_collider) {
+        // Off at once: the removal itself waits for the end of the frame.
+        m_collider->SetEnabled(false);
+        engine::Destroy(m_collider);
+        m_collider = nullptr;
+    }
+    if (BubbleManager::Instance) BubbleManager::Instance->RemoveBubble(ID);
+}
+
+void Bubble::DestoryBubble() {
+    DiscardDoller();
+    m_sr->SetSprite(nullptr);
+}
+
+void Bubble::ExplEffect(float award) {
+    const common::Vec3 pos = gameObject()->Position();
+    const common::Color colour = BubbleColors::GetBubbleColor(nodeType);
+    auto done = [this, award, pos] { ShowAwardText(award, pos); };
+    if (EffectManager::Instance) {
+        EffectManager::Instance->PlayEffect(EffectName::bomb, pos, done, colour);
+    } else {
+        done();
+    }
+}
+
+void Bubble::Matched(Bubble* b) {
+    BreakRelationship();
+    if (b == this || !b) {
+        MatchedT();
+        return;
+    }
+    const float delay = (b->gameObject()->Position() - gameObject()->Position()).Length() *
+                        AppConst::MatchEffectTimeInterval;
+    if (BubbleManager::Instance)
+        BubbleManager::Instance->m_processMatchedTime = std::max(BubbleManager::Instance->m_processMatchedTime, delay);
+    Invoke(delay, [this] { MatchedT(); });
+}
+
+void Bubble::MatchedT() {
+    ExplEffect(economy::RateHelper::MatchCoin);
+    Outlets::PlaySound("clear");
+    DestoryBubble();
+}
+
+void Bubble::Bomb(float) {
+    BreakRelationship();
+    if (BubbleManager::Instance)
+        BubbleManager::Instance->m_processMatchedTime =
+            std::max(BubbleManager::Instance->m_processMatchedTime, AppConst::DelayedTimeBomb);
+    StartRoutine(BombNextFrame());
+}
+
+engine::Routine Bubble::BombNextFrame() {
+    co_await engine::NextFrame();
+    ExplEffect(economy::RateHelper::MatchCoin);
+    DestoryBubble();
+}
+
+void Bubble::ColourActive() {
+    BreakRelationship();
+    ExplEffect(economy::RateHelper::MatchCoin);
+    DestoryBubble();
+}
+
+void Bubble::Fall(float) {
+    BreakRelationship();
+    DiscardDoller();
+    Invoke(common::Random::Range(0.0f, 0.4f), [this] { BeginFall = true; });
+}
+
+void Bubble::Update() {
+    if (!BeginFall) return;
+    turnTime += engine::Time::DeltaTime();
+    const int k = common::Random::Range(20, 25);
+    common::Vec3 p = gameObject()->Position();
+    const float y = p.y - turnTime * 10.0f / static_cast<float>(k);
+    if (y <= AppConst::BallFallHideY) {
+        BeginFall = false;
+        FallHide();
+        return;
+    }
+    p.y = y;
+    gameObject()->SetPosition(p);
+}
+
+void Bubble::FallHide() {
+    // The drop and the bottom border can both end a fall; only the first counts.
+    if (m_hidden) return;
+    m_hidden = true;
+    BeginFall = false;
+    if (BubbleManager::Instance) BubbleManager::Instance->FallSingleDone(ID);
+    ExplEffect(economy::RateHelper::FallCoin);
+    DestoryBubble();
+}
+
+void Bubble::ShowAwardText(float amount, common::Vec3 position) {
+    if (m_isShowDollerReward) {
+        economy::StatisticModul::Instance->AddCurrency(economy::CurrencyType::money, AppConst::RewardDollarCount, 0.2f);
+        Outlets::ShowAward(position, "0.01", true);
+    } else {
+        Outlets::ShowAward(position, common::FloatText(amount), false);
+    }
+    economy::StatisticModul::Instance->AddCurrency(economy::CurrencyType::chip, amount, 0.2f);
+    engine::Destroy(gameObject());
+}
+
+void Bubble::DollerAttachment() {
+    m_isDollerAttachment = true;
+    m_isShowDollerReward = true;
+    m_dollerShow = economy::PropTimeLogic::Instance->GetDollarShow(gameObject());
+}
+
+void Bubble::ClearDoller() {
+    m_isShowDollerReward = false;
+    DiscardDoller();
+}
+
+void Bubble::DiscardDoller() {
+    if (!m_isDollerAttachment) return;
+    economy::PropTimeLogic::Instance->RemoveDollarShow(m_dollerShow);
+    m_dollerShow = nullptr;
+    m_isDollerAttachment = false;
+}
+
+}  // namespace play

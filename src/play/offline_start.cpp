@@ -1,0 +1,72 @@
+// The start of `--offline` play: the endless board with no backend. The
+// bundled checkpoint configuration stands in for the backend's, the board's
+// components are registered, the trace (if asked for) is opened before the
+// board's views subscribe, and the scene "BubbleGame" is loaded with the board
+// set to start on its own first frame.
+#include "board/map_datas.hpp"
+#include "common/inner_msg.hpp"
+#include "common/log.hpp"
+#include "economy/game_flow.hpp"
+#include "engine/engine.hpp"
+#include "engine/game_start.hpp"
+#include "engine/resources/resources.hpp"
+#include "play/bubble_core.hpp"
+#include "play/play_components.hpp"
+#include "play/trace_writer.hpp"
+
+namespace play {
+namespace {
+
+constexpr const char* kCheckpointConfig = "config/checkpoint";
+constexpr const char* kScene = "BubbleGame";
+
+bool LoadBundledCheckpoints() {
+    const auto json = engine::Resources::LoadJson(kCheckpointConfig);
+    if (!json) {
+        common::LogError(std::string("offline play needs the bundled ") + kCheckpointConfig + ".json");
+        return false;
+    }
+    common::InnerMsg msg(*json);
+    msg.msgType = common::InnerMessageType::Checkpoint;
+    static BubblesCore::MapDatas mapDatas;
+    mapDatas.DealMsg(msg);
+    return !BubblesCore::MapDatas::CheckPoints().Empty();
+}
+
+bool StartOffline(engine::GameStartContext& ctx) {
+    RegisterPlayComponents();
+    if (!LoadBundledCheckpoints()) return false;
+    BubblesCore::MapDatas::SetMoneySource([] { return 0.0f; });
+    economy::GameManager::Instance->InitManager();
+    if (!ctx.traceFile.empty()) {
+        // Lives to the end of the process: it writes (and flushes) every line
+        // as it goes, and must not outlast the board it listens to.
+        static TraceWriter* trace = new TraceWriter();
+        if (!trace->Open(ctx.traceFile)) return false;
+    }
+    if (!ctx.engine.LoadScene(kScene)) {
+        common::LogError(std::string("no scene ") + kScene);
+        return false;
+    }
+    BubbleCore* core = ctx.engine.FindComponent<BubbleCore>(true);
+    if (!core) {
+        common::LogError(std::string("the scene ") + kScene + " has no BubbleCore");
+        return false;
+    }
+    core->m_isStartGame = true;
+    return true;
+}
+
+}  // namespace
+}  // namespace play
+
+// Kept by the linker through the game library's link options (see
+// src/game/play_start.cmake): nothing else refers to this file.
+extern "C" void vexel_play_offline_start_anchor() {}
+
+namespace {
+const bool g_registered = [] {
+    engine::GameStart::Register("offline", play::StartOffline);
+    return true;
+}();
+}  // namespace
