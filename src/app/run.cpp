@@ -1,12 +1,83 @@
 #include "app/run.hpp"
 
 #include "common/log.hpp"
+#include "common/random.hpp"
+#include "engine/engine.hpp"
+#include "engine/game_start.hpp"
+#include "engine/input/input_script.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
 
 namespace app {
+namespace {
+
+// The scene shown when the game has installed no start of its own.
+constexpr const char* kExampleScene = "TweenDemo";
+
+engine::EngineConfig MakeConfig(const CommandLine& cmd) {
+    engine::EngineConfig config;
+    config.headless = cmd.headless;
+    config.renderer = cmd.renderer;
+    return config;
+}
+
+bool OpenFirstScene(engine::Engine& engine, const CommandLine& cmd) {
+    if (!cmd.scene.empty()) return engine.LoadScene(cmd.scene);
+    engine::GameStartContext context{engine, cmd.offline, cmd.traceFile};
+    if (engine::GameStart::Run(cmd.offline ? "offline" : "game", context)) return true;
+    return engine.LoadScene(kExampleScene);
+}
+
+int RunHeadless(engine::Engine& engine, const CommandLine& cmd) {
+    engine::InputScript script;
+    if (!cmd.inputFile.empty()) {
+        std::string error;
+        if (!script.LoadFile(cmd.inputFile, error)) {
+            common::LogError(error);
+            return 2;
+        }
+        engine.SetInputFeed([&script, &engine](std::int64_t frame, engine::Input& input) {
+            script.Feed(frame, input, engine.ScreenWidth(), engine.ScreenHeight());
+        });
+    }
+    std::multimap<int, std::string> shots;
+    for (const auto& s : cmd.screenshots) {
+        if (s.frame >= cmd.frames)
+            common::LogWarning("screenshot of frame " + std::to_string(s.frame) + " is past the last frame (" +
+                               std::to_string(cmd.frames - 1) + "); not written");
+        shots.emplace(s.frame, s.file);
+    }
+    int status = 0;
+    for (int frame = 0; frame < cmd.frames && !engine.QuitRequested(); ++frame) {
+        if (shots.count(frame)) engine.RequestRender();
+        engine.Step(engine::Time::kFixedStep);
+        auto [from, to] = shots.equal_range(frame);
+        for (auto it = from; it != to; ++it) {
+            if (engine.SaveScreenshot(it->second)) common::LogInfo("screenshot of frame " + std::to_string(frame) + " written to " + it->second);
+            else status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace
 
 int Run(const CommandLine& commandLine, const Settings&) {
-    common::LogInfo("the engine is not built yet; nothing to run");
-    return commandLine.headless ? 0 : 0;
+    const std::uint64_t seed = commandLine.seed.value_or(static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    common::Random::Seed(seed);
+    common::LogInfo("random seed " + std::to_string(seed));
+
+    engine::Engine engine(MakeConfig(commandLine));
+    if (engine.WindowFailed()) {
+        common::LogError("no window could be opened (is a display available?); use --headless to run without one");
+        return 1;
+    }
+    if (!OpenFirstScene(engine, commandLine)) return 1;
+    if (commandLine.headless) return RunHeadless(engine, commandLine);
+    return engine.RunWindowed();
 }
 
 }  // namespace app

@@ -1,0 +1,38 @@
+// The platform behind the engine: a window with its renderer and pointer
+// events, or the headless stand-in (no window, the software canvas at the
+// 1080 x 1920 reference size). Chosen once, when the Engine is made.
+#pragma once
+
+#include "engine/render/render_backend.hpp"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Input;
+class SoftwareCanvas;
+struct EngineConfig;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual bool IsHeadless() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Moves window events into the input; false once the window was closed.
+    virtual bool PollEvents(Input& input) = 0;
+    virtual RenderBackend& Backend() = 0;
+    virtual void Present() = 0;
+    // The frame in memory, when the backend keeps one (headless).
+    virtual const SoftwareCanvas* Canvas() const { return nullptr; }
+    // Seconds since some fixed start, for pacing (headless: not used).
+    virtual double Now() const = 0;
+    virtual void SleepSeconds(double seconds) { (void)seconds; }
+};
+
+// Headless or an SDL window, as the configuration says. A window that
+// cannot be opened falls back to headless with an error line.
+std::unique_ptr<Platform> CreatePlatform(const EngineConfig& config);
+
+}  // namespace engine

@@ -1,0 +1,227 @@
+// The windowed platform: an SDL window (portrait, resizable) with an SDL
+// renderer, accelerated when available unless the software renderer was
+// asked for. Quads go to SDL_RenderGeometry; textures are uploaded once and
+// kept with the texture.
+#include "common/log.hpp"
+#include "engine/core/platform.hpp"
+#include "engine/engine.hpp"
+#include "engine/input/input.hpp"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <vector>
+
+namespace engine {
+namespace {
+
+class SdlBackend : public RenderBackend {
+public:
+    explicit SdlBackend(SDL_Renderer* renderer) : m_renderer(renderer), m_alive(std::make_shared<bool>(true)) {}
+    ~SdlBackend() override { *m_alive = false; }
+
+    int Width() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        return w;
+    }
+    int Height() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        return h;
+    }
+    void Begin(Color clear) override {
+        const Color c = clear.Clamped();
+        SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
+                               static_cast<Uint8>(c.b * 255), 255);
+        SDL_RenderClear(m_renderer);
+    }
+    void End() override {}
+
+    void DrawQuad(const QuadDesc& q) override {
+        const Texture* tex = q.texture ? q.texture : Texture::White().get();
+        SDL_Texture* native = Upload(*tex);
+        if (!native) return;
+        if (q.radial) {
+            DrawRadial(q, native);
+            return;
+        }
+        SDL_Vertex v[4];
+        const float us[4] = {q.u0, q.u1, q.u1, q.u0};
+        const float vs[4] = {q.v0, q.v0, q.v1, q.v1};
+        for (int i = 0; i < 4; ++i) {
+            v[i].position = {q.corners[i].x, q.corners[i].y};
+            v[i].tex_coord = {us[i], vs[i]};
+            v[i].color = ToSdl(i < 2 ? q.top : q.bottom);
+        }
+        static const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(m_renderer, native, v, 4, idx, 6);
+    }
+
+private:
+    static SDL_Color ToSdl(const Color& c) {
+        const Color k = c.Clamped();
+        return {static_cast<Uint8>(std::lround(k.r * 255)), static_cast<Uint8>(std::lround(k.g * 255)),
+                static_cast<Uint8>(std::lround(k.b * 255)), static_cast<Uint8>(std::lround(k.a * 255))};
+    }
+
+    // A point of the quad at parameters (s, t) in 0..1.
+    static SDL_Vertex At(const QuadDesc& q, float s, float t, SDL_Color color) {
+        const Vec2 p = q.corners[0] + (q.corners[1] - q.corners[0]) * s + (q.corners[3] - q.corners[0]) * t;
+        SDL_Vertex v;
+        v.position = {p.x, p.y};
+        v.tex_coord = {q.u0 + (q.u1 - q.u0) * s, q.v0 + (q.v1 - q.v0) * t};
+        v.color = color;
+        return v;
+    }
+
+    // The pie as a fan from the centre to points on the square's edge.
+    void DrawRadial(const QuadDesc& q, SDL_Texture* native) {
+        const SDL_Color color = ToSdl(q.top);
+        const float total = std::clamp(q.radial->amount, 0.0f, 1.0f) * 360.0f;
+        if (total <= 0) return;
+        std::vector<float> angles;
+        for (float a = 0; a < total; a += 5.0f) angles.push_back(a);
+        angles.push_back(total);
+        std::vector<SDL_Vertex> verts{At(q, 0.5f, 0.5f, color)};
+        for (float a : angles) {
+            // Clockwise from the start, measured on screen (t grows downwards).
+            const float cw = q.radial->clockwise ? a : -a;
+            const float rad = (cw - q.radial->startDegrees) * 3.14159265f / 180.0f;
+            const float dx = std::sin(rad), dy = -std::cos(rad);
+            const float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
+            verts.push_back(At(q, 0.5f + dx * k, 0.5f + dy * k, color));
+        }
+        std::vector<int> idx;
+        for (std::size_t i = 1; i + 1 < verts.size(); ++i) {
+            idx.push_back(0);
+            idx.push_back(static_cast<int>(i));
+            idx.push_back(static_cast<int>(i + 1));
+        }
+        SDL_RenderGeometry(m_renderer, native, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                           static_cast<int>(idx.size()));
+    }
+
+    SDL_Texture* Upload(const Texture& tex) {
+        if (tex.Native()) return static_cast<SDL_Texture*>(tex.Native());
+        SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                           tex.Width(), tex.Height());
+        if (!t) return nullptr;
+        // SDL blends straight alpha; our pixels are premultiplied.
+        std::vector<std::uint32_t> straight(tex.Pixels().size());
+        for (std::size_t i = 0; i < straight.size(); ++i) {
+            const std::uint32_t p = tex.Pixels()[i];
+            const std::uint32_t a = p >> 24;
+            if (a == 0 || a == 255) {
+                straight[i] = a == 0 ? 0 : p;
+                continue;
+            }
+            const auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+            straight[i] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
+        }
+        SDL_UpdateTexture(t, nullptr, straight.data(), tex.Width() * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        std::shared_ptr<bool> alive = m_alive;
+        tex.SetNative(std::shared_ptr<void>(t, [alive](void* p) {
+            // The renderer frees its textures itself when it goes first.
+            if (*alive) SDL_DestroyTexture(static_cast<SDL_Texture*>(p));
+        }));
+        return t;
+    }
+
+    SDL_Renderer* m_renderer;
+    std::shared_ptr<bool> m_alive;
+};
+
+class SdlPlatform : public Platform {
+public:
+    SdlPlatform(SDL_Window* window, SDL_Renderer* renderer)
+        : m_window(window), m_renderer(renderer), m_backend(std::make_unique<SdlBackend>(renderer)) {}
+    ~SdlPlatform() override {
+        m_backend.reset();
+        SDL_DestroyRenderer(m_renderer);
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool IsHeadless() const override { return false; }
+    int Width() const override { return m_backend->Width(); }
+    int Height() const override { return m_backend->Height(); }
+    RenderBackend& Backend() override { return *m_backend; }
+    void Present() override { SDL_RenderPresent(m_renderer); }
+    double Now() const override {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+    void SleepSeconds(double seconds) override {
+        const Uint32 ms = static_cast<Uint32>(seconds * 1000.0);
+        if (ms > 0) SDL_Delay(ms);
+    }
+
+    bool PollEvents(Input& input) override {
+        SDL_Event e;
+        bool open = true;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: open = false; break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Down, Scale(e.button.x, e.button.y)});
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Up, Scale(e.button.x, e.button.y)});
+                    break;
+                case SDL_MOUSEMOTION: input.Queue({PointerEventKind::Move, Scale(e.motion.x, e.motion.y)}); break;
+                default: break;
+            }
+        }
+        return open;
+    }
+
+private:
+    // Window coordinates to renderer pixels (they differ on high-density screens).
+    Vec2 Scale(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(m_window, &ww, &wh);
+        return {x * static_cast<float>(Width()) / std::max(1, ww), y * static_cast<float>(Height()) / std::max(1, wh)};
+    }
+
+    SDL_Window* m_window;
+    SDL_Renderer* m_renderer;
+    std::unique_ptr<SdlBackend> m_backend;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateSdlPlatform(const EngineConfig& config) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        common::LogError(std::string("cannot start the video system: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          config.windowWidth, config.windowHeight,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        common::LogError(std::string("cannot open the window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* renderer = nullptr;
+    if (config.renderer != "software") {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer && config.renderer == "accelerated")
+            common::LogWarning(std::string("no accelerated renderer (") + SDL_GetError() + "); using software");
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        common::LogError(std::string("cannot create a renderer: ") + SDL_GetError());
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
+        common::LogInfo(std::string("renderer: ") + info.name);
+    return std::make_unique<SdlPlatform>(window, renderer);
+}
+
+}  // namespace engine

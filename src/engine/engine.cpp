@@ -1,0 +1,375 @@
+#include "engine/engine.hpp"
+
+#include "common/log.hpp"
+#include "engine/core/headless_platform.hpp"
+#include "engine/core/platform.hpp"
+#include "engine/components/collider_2d.hpp"
+#include "engine/input/input.hpp"
+#include "engine/physics/physics_world_2d.hpp"
+#include "engine/render/frame_renderer.hpp"
+#include "engine/render/software_canvas.hpp"
+#include "engine/resources/resources.hpp"
+#include "engine/routine/routine_scheduler.hpp"
+#include "engine/scene/component_registry.hpp"
+#include "engine/scene/template.hpp"
+#include "engine/scene/template_builder.hpp"
+#include "engine/services/audio_backend.hpp"
+#include "engine/services/main_thread_queue.hpp"
+#include "engine/tween/tween_manager.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/rect_transform.hpp"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) {
+        common::LogError("no engine is running");
+        std::abort();
+    }
+    return *g_current;
+}
+
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+Engine::Engine(EngineConfig config) : m_config(std::move(config)) {
+    g_current = this;
+    Time::Reset();
+    ComponentRegistry::RegisterEngineComponents();
+    m_platform = CreatePlatform(m_config);
+    if (!m_platform) {
+        common::LogError("no window could be opened; running without one");
+        m_platform = std::make_unique<HeadlessPlatform>();
+        m_config.headless = true;
+        m_windowFailed = true;
+    }
+    m_tweens = std::make_unique<TweenManager>();
+    m_routines = std::make_unique<RoutineScheduler>();
+    m_physics = std::make_unique<PhysicsWorld2D>();
+    m_audio = CreateAudioBackend(m_config.headless);
+    m_input = std::make_unique<engine::Input>();
+    m_events = std::make_unique<engine::EventSystem>();
+    m_renderer = std::make_unique<FrameRenderer>();
+    m_renderEveryFrame = !m_config.headless;
+}
+
+Engine::~Engine() {
+    Clear();
+    m_routines->StopEverything();
+    m_tweens->KillAll(false);
+    if (g_current == this) g_current = nullptr;
+}
+
+void Engine::Clear() {
+    // Free scene objects children first so no callback sees a half-freed tree.
+    while (!m_roots.empty()) {
+        std::unique_ptr<GameObject> root = std::move(m_roots.back());
+        m_roots.pop_back();
+        std::vector<Component*> all;
+        root->GetComponentsInChildren<Component>(all, true);
+        root->SetActiveSelfQuiet(root->ActiveSelf());
+        root->RefreshActiveInHierarchy(false);
+        for (Component* c : all) {
+            if (!c->m_destroyed) {
+                c->m_destroyed = true;
+                if (c->m_awoken) c->OnDestroy();
+            }
+        }
+        root.reset();
+    }
+    m_components.clear();
+    m_destroyObjects.clear();
+    m_destroyComponents.clear();
+}
+
+GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
+    std::unique_ptr<GameObject> o(new GameObject(*this, std::move(name)));
+    GameObject* raw = o.get();
+    raw->m_parent = parent;
+    (parent ? parent->m_children : m_roots).push_back(std::move(o));
+    raw->RefreshActive();
+    return raw;
+}
+
+void Engine::EraseEmptyRoot(GameObject* object) {
+    auto it = std::find_if(m_roots.begin(), m_roots.end(), [object](const auto& p) { return p.get() == object; });
+    if (it != m_roots.end() && (*it)->ChildCount() == 0) m_roots.erase(it);
+}
+
+GameObject* Engine::Instantiate(const std::shared_ptr<const Template>& tmpl, GameObject* parent) {
+    return BuildTemplate(*this, tmpl, parent);
+}
+
+GameObject* Engine::Instantiate(std::string_view path, GameObject* parent) {
+    auto tmpl = Resources::LoadTemplate(std::string(path));
+    return tmpl ? BuildTemplate(*this, tmpl, parent) : nullptr;
+}
+
+GameObject* Engine::Instantiate(std::string_view path, Vec3 position, float rotationZ, GameObject* parent) {
+    GameObject* o = Instantiate(path, parent);
+    if (o) {
+        o->SetPosition(position);
+        o->SetRotationZ(rotationZ);
+    }
+    return o;
+}
+
+GameObject* Engine::Instantiate(const GameObject* original, GameObject* parent) {
+    if (!original || !original->Source()) {
+        common::LogWarning("Instantiate: the object was not made from a definition and cannot be copied");
+        return nullptr;
+    }
+    return BuildTemplate(*this, original->Source(), parent);
+}
+
+GameObject* Engine::Find(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (const auto& root : m_roots) {
+        if (root->Name() != first || root->IsDestroyed()) continue;
+        if (slash == std::string_view::npos) return root.get();
+        if (GameObject* found = root->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+namespace {
+GameObject* FindTagIn(GameObject* o, std::string_view tag) {
+    if (!o->ActiveInHierarchy()) return nullptr;
+    if (o->CompareTag(tag)) return o;
+    for (const auto& c : o->Children())
+        if (GameObject* f = FindTagIn(c.get(), tag)) return f;
+    return nullptr;
+}
+}  // namespace
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    for (const auto& root : m_roots)
+        if (GameObject* f = FindTagIn(root.get(), tag)) return f;
+    return nullptr;
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    if (object->Parent()) object->SetParent(nullptr, true);
+    object->m_dontDestroyOnLoad = true;
+}
+
+bool Engine::LoadScene(const std::string& name) {
+    if (common::Paths::FindAsset("Scenes/" + name + ".json").empty()) {
+        common::LogError("no scene \"" + name + "\" (assets/Scenes/" + name + ".json)");
+        return false;
+    }
+    if (!m_started) {
+        LoadSceneNow(name);
+        return true;
+    }
+    m_pendingScene = name;
+    return true;
+}
+
+void Engine::LoadSceneNow(const std::string& name) {
+    for (const auto& root : m_roots)
+        if (!root->m_dontDestroyOnLoad) QueueDestroy(root.get());
+    FlushDestroyed();
+    auto scene = Resources::LoadTemplate("Scenes/" + name);
+    m_sceneName = name;
+    if (scene) BuildScene(*this, scene);
+    common::LogInfo("scene \"" + name + "\" loaded");
+}
+
+void Engine::RegisterComponent(Component* component) { m_components.push_back(component); }
+
+void Engine::QueueDestroy(GameObject* object) {
+    if (!object || object->m_destroyed) return;
+    // Mark the subtree at once: it is gone for lookups from now on.
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->m_destroyed = true;
+        for (const auto& c : o->Children()) stack.push_back(c.get());
+    }
+    m_destroyObjects.push_back(object);
+}
+
+void Engine::QueueDestroy(Component* component) {
+    if (!component || component->m_destroyed) return;
+    component->m_destroyed = true;
+    m_destroyComponents.push_back(component);
+}
+
+void Engine::FlushDestroyed() {
+    while (!m_destroyObjects.empty() || !m_destroyComponents.empty()) {
+        auto components = std::move(m_destroyComponents);
+        m_destroyComponents.clear();
+        for (Component* c : components) {
+            GameObject* o = c->gameObject();
+            if (c->m_enableCalled) {
+                c->m_enableCalled = false;
+                c->OnDisable();
+            }
+            c->StopAllRoutines();
+            if (c->m_awoken) c->OnDestroy();
+            std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
+            if (static_cast<Component*>(o->m_rect) == c) o->m_rect = nullptr;
+            auto& list = o->m_components;
+            list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
+                       list.end());
+        }
+        auto objects = std::move(m_destroyObjects);
+        m_destroyObjects.clear();
+        for (GameObject* o : objects) {
+            std::vector<Component*> all;
+            o->GetComponentsInChildren<Component>(all, true);
+            // Disable callbacks first (children before parents), then OnDestroy.
+            o->m_activeInHierarchy = true;
+            o->RefreshActiveInHierarchy(false);
+            for (Component* c : all) {
+                if (c->m_awoken) c->OnDestroy();
+                c->m_destroyed = true;
+            }
+            for (Component* c : all)
+                std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
+            m_needsCompact = true;
+            auto& siblings = o->SiblingList();
+            auto it = std::find_if(siblings.begin(), siblings.end(), [o](const auto& p) { return p.get() == o; });
+            if (it != siblings.end()) {
+                std::unique_ptr<GameObject> doomed = std::move(*it);
+                siblings.erase(it);
+            }
+        }
+    }
+    if (m_needsCompact) CompactComponents();
+}
+
+void Engine::CompactComponents() {
+    m_components.erase(std::remove(m_components.begin(), m_components.end(), nullptr), m_components.end());
+    m_needsCompact = false;
+}
+
+void Engine::RunStartsAndUpdates() {
+    // Components made during this pass start and update from the next frame.
+    const std::size_t count = m_components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = m_components[i];
+        if (!c || c->m_started || !c->IsActiveAndEnabled()) continue;
+        c->m_started = true;
+        c->Start();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = m_components[i];
+        if (c && c->m_started && c->IsActiveAndEnabled()) c->Update();
+    }
+}
+
+void Engine::RunLateUpdates() {
+    const std::size_t count = m_components.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = m_components[i];
+        if (c && c->m_started && c->IsActiveAndEnabled()) c->LateUpdate();
+    }
+}
+
+void Engine::DispatchTriggers() {
+    Collider2D::SyncAll(*this);
+    const auto& events = m_physics->CheckTriggers();
+    // Copy: a callback may add or remove colliders.
+    const std::vector<TriggerEvent> copy(events.begin(), events.end());
+    for (const TriggerEvent& e : copy) {
+        auto* a = static_cast<Collider2D*>(e.triggerUser);
+        auto* b = static_cast<Collider2D*>(e.otherUser);
+        if (!a || !b || !Collider2D::IsLive(a) || !Collider2D::IsLive(b)) continue;
+        const bool enter = e.phase == TriggerPhase::Enter;
+        Collider2D::Notify(a, b, enter);
+        if (Collider2D::IsLive(a) && Collider2D::IsLive(b)) Collider2D::Notify(b, a, enter);
+    }
+}
+
+void Engine::Step(float realDelta) {
+    m_started = true;
+    const float dt = m_config.headless ? Time::kFixedStep : realDelta;
+    Time::BeginFrame(dt);
+    MainThreadQueue::Default().RunOne();
+
+    if (!m_platform->PollEvents(*m_input)) m_quit = true;
+    if (m_inputFeed) m_inputFeed(Time::FrameCount(), *m_input);
+    m_input->BeginFrame();
+    m_renderer->FitCanvases(ScreenWidth(), ScreenHeight());
+    m_events->Process(*this, *m_input);
+
+    RunStartsAndUpdates();
+    m_routines->ResumeAfterUpdate(Time::DeltaTime(), Time::UnscaledDeltaTime());
+    m_tweens->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
+    RunLateUpdates();
+    DispatchTriggers();
+
+    m_renderedThisFrame = false;
+    if (m_renderEveryFrame || m_renderRequested) RenderFrame();
+    m_renderRequested = false;
+    m_routines->ResumeEndOfFrame();
+    if (m_renderedThisFrame) m_platform->Present();
+    m_audio->Update(Time::UnscaledDeltaTime());
+
+    FlushDestroyed();
+    if (!m_pendingScene.empty()) {
+        const std::string name = std::move(m_pendingScene);
+        m_pendingScene.clear();
+        LoadSceneNow(name);
+    }
+}
+
+void Engine::RenderFrame() {
+    m_renderer->Render(*this, m_platform->Backend());
+    m_renderedThisFrame = true;
+}
+
+const SoftwareCanvas* Engine::LastFrame() const { return m_platform->Canvas(); }
+
+bool Engine::SaveScreenshot(const std::string& path) {
+    const SoftwareCanvas* canvas = m_platform->Canvas();
+    if (!canvas) {
+        common::LogError("screenshots are taken in headless runs only");
+        return false;
+    }
+    return canvas->SavePng(path);
+}
+
+int Engine::ScreenWidth() const { return m_platform->Width(); }
+int Engine::ScreenHeight() const { return m_platform->Height(); }
+
+int Engine::RunWindowed() {
+    double last = m_platform->Now();
+    while (!m_quit) {
+        const double frameStart = m_platform->Now();
+        float dt = static_cast<float>(frameStart - last);
+        last = frameStart;
+        // A stall (a dragged window, a debugger) must not become one huge step.
+        dt = std::clamp(dt, 0.0f, 0.1f);
+        Step(dt);
+        const int fps = Time::TargetFrameRate();
+        if (fps > 0) {
+            const double wait = 1.0 / fps - (m_platform->Now() - frameStart);
+            if (wait > 0) m_platform->SleepSeconds(wait);
+        }
+    }
+    return 0;
+}
+
+void Engine::Awaken(GameObject* root) {
+    if (root) root->RefreshActive();
+}
+
+GameObject* Instantiate(std::string_view path, GameObject* parent) {
+    return Engine::Current().Instantiate(path, parent);
+}
+
+GameObject* Instantiate(const std::shared_ptr<const Template>& tmpl, GameObject* parent) {
+    return Engine::Current().Instantiate(tmpl, parent);
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+// Pointer input: the mouse is the first (and only) touch. Positions are
+// screen pixels with the origin at the top left (headless: the 1080 x 1920
+// reference screen); Camera::ScreenToWorldPoint turns them into world points.
+//
+// Game code reads the frame's state through the static calls
+// (Input::GetMouseButtonDown(0), Input::GetTouch(0)); the platform feeds
+// pointer events, which take effect at the start of the next frame.
+#pragma once
+
+#include "common/vector.hpp"
+
+#include <deque>
+#include <vector>
+
+namespace engine {
+
+using common::Vec2;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position;
+    Vec2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class PointerEventKind { Down, Move, Up };
+
+struct PointerEvent {
+    PointerEventKind kind;
+    Vec2 position;
+};
+
+class Input {
+public:
+    // --- what game code reads (the current engine's input)
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonUp(int button);
+    static Vec2 MousePosition();
+    static int TouchCount();
+    static Touch GetTouch(int index);
+
+    // --- the same on an instance
+    bool ButtonDown() const { return m_down; }
+    bool ButtonHeld() const { return m_held; }
+    bool ButtonUp() const { return m_up; }
+    Vec2 Position() const { return m_position; }
+    int Touches() const { return (m_held || m_up) ? 1 : 0; }
+    Touch FirstTouch() const;
+
+    // --- the platform side
+    void Queue(PointerEvent event) { m_queue.push_back(event); }
+    // Applies queued events: at most one press and one release per frame
+    // (a press and release queued together both show this frame; a second
+    // press waits for the next frame).
+    void BeginFrame();
+
+private:
+    std::deque<PointerEvent> m_queue;
+    bool m_down = false;
+    bool m_held = false;
+    bool m_up = false;
+    bool m_moved = false;
+    Vec2 m_position;
+    Vec2 m_lastPosition;
+};
+
+}  // namespace engine

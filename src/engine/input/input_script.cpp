@@ -1,0 +1,72 @@
+#include "engine/input/input_script.hpp"
+
+#include "common/json.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+bool InputScript::Parse(const std::string& text, std::string& error) {
+    m_events.clear();
+    auto json = common::Json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_array()) {
+        error = "the input script must be a JSON array";
+        return false;
+    }
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const auto& e = json[i];
+        const std::string where = "input entry " + std::to_string(i);
+        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || !e.contains("touch") ||
+            !e["touch"].is_string() || !e.contains("x") || !e["x"].is_number() || !e.contains("y") ||
+            !e["y"].is_number()) {
+            error = where + " needs \"frame\" (whole number), \"touch\", \"x\" and \"y\"";
+            return false;
+        }
+        const long long frame = e["frame"].get<long long>();
+        if (frame < 0) {
+            error = where + " has a negative frame";
+            return false;
+        }
+        const std::string touch = e["touch"].get<std::string>();
+        PointerEventKind kind;
+        if (touch == "down") kind = PointerEventKind::Down;
+        else if (touch == "move") kind = PointerEventKind::Move;
+        else if (touch == "up") kind = PointerEventKind::Up;
+        else {
+            error = where + ": \"touch\" must be \"down\", \"move\" or \"up\", not \"" + touch + "\"";
+            return false;
+        }
+        m_events.emplace(frame, PointerEvent{kind, {e["x"].get<float>(), e["y"].get<float>()}});
+    }
+    return true;
+}
+
+bool InputScript::LoadFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the input script " + path;
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (!Parse(ss.str(), error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+void InputScript::Feed(long long frame, Input& input, int screenWidth, int screenHeight) const {
+    const float sx = screenWidth / 1080.0f, sy = screenHeight / 1920.0f;
+    auto [from, to] = m_events.equal_range(frame);
+    for (auto it = from; it != to; ++it) {
+        PointerEvent e = it->second;
+        e.position = {e.position.x * sx, e.position.y * sy};
+        input.Queue(e);
+    }
+}
+
+std::size_t InputScript::EventCount() const { return m_events.size(); }
+
+}  // namespace engine

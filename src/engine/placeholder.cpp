@@ -1,2 +1,0 @@
-// The engine layer; its modules live beside this file.
-namespace engine {}

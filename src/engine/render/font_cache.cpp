@@ -1,0 +1,129 @@
+#include "engine/render/font_cache.hpp"
+
+#include "common/log.hpp"
+#include "common/paths.hpp"
+
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <list>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+namespace engine {
+
+struct FontCache::Impl {
+    bool initialised = false;
+    bool failed = false;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    using Key = std::tuple<std::string, int, std::string>;
+    std::list<std::pair<Key, TextLine>> lines;  // most recent first
+    std::map<Key, std::list<std::pair<Key, TextLine>>::iterator> index;
+    static constexpr std::size_t kMaxLines = 512;
+
+    ~Impl() {
+        for (auto& [k, f] : fonts) TTF_CloseFont(f);
+        if (initialised) TTF_Quit();
+    }
+
+    static std::string FindFace(const std::string& face) {
+        const std::string file = "Comfortaa-" + (face.empty() ? std::string("Bold") : face) + ".ttf";
+        std::string found = common::Paths::FindAsset("Fonts/" + file);
+        if (!found.empty()) return found;
+        const std::string system = "/usr/share/fonts/truetype/comfortaa/" + file;
+        std::error_code ec;
+        return std::filesystem::is_regular_file(system, ec) ? system : "";
+    }
+
+    TTF_Font* Font(const std::string& face, int size) {
+        if (!initialised && !failed) {
+            if (TTF_Init() != 0) {
+                common::LogError(std::string("cannot start the font renderer: ") + TTF_GetError());
+                failed = true;
+            } else {
+                initialised = true;
+            }
+        }
+        if (failed) return nullptr;
+        auto key = std::make_pair(face, size);
+        if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+        const std::string path = FindFace(face);
+        TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
+        if (!font) {
+            common::LogError("cannot open the font face \"" + face + "\" (Comfortaa; install fonts-comfortaa)");
+            if (face != "Bold") font = Font("Bold", size);
+        }
+        if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        fonts[key] = font;
+        return font;
+    }
+};
+
+FontCache& FontCache::Instance() {
+    static FontCache cache;
+    return cache;
+}
+
+FontCache::Impl& FontCache::Get() {
+    static Impl impl;
+    return impl;
+}
+
+bool FontCache::Available() { return Get().Font("Bold", 20) != nullptr; }
+
+int FontCache::MeasureWidth(const std::string& face, int pixelSize, const std::string& text) {
+    TTF_Font* font = Get().Font(face, pixelSize);
+    if (!font || text.empty()) return 0;
+    int w = 0, h = 0;
+    TTF_SizeUTF8(font, text.c_str(), &w, &h);
+    return w;
+}
+
+int FontCache::LineHeight(const std::string& face, int pixelSize) {
+    TTF_Font* font = Get().Font(face, pixelSize);
+    return font ? TTF_FontLineSkip(font) : pixelSize;
+}
+
+TextLine FontCache::Render(const std::string& face, int pixelSize, const std::string& text) {
+    Impl& impl = Get();
+    Impl::Key key{face, pixelSize, text};
+    if (auto it = impl.index.find(key); it != impl.index.end()) {
+        impl.lines.splice(impl.lines.begin(), impl.lines, it->second);
+        return it->second->second;
+    }
+    TextLine line;
+    TTF_Font* font = impl.Font(face, pixelSize);
+    if (font && !text.empty()) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (s) {
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+            SDL_FreeSurface(s);
+            if (rgba) {
+                SDL_LockSurface(rgba);
+                line.texture = Texture::FromRgba(rgba->w, rgba->h, static_cast<const std::uint8_t*>(rgba->pixels),
+                                                 rgba->pitch);
+                line.width = rgba->w;
+                line.height = rgba->h;
+                SDL_UnlockSurface(rgba);
+                SDL_FreeSurface(rgba);
+            }
+        }
+    }
+    if (!line.texture && font) line.height = TTF_FontHeight(font);
+    impl.lines.emplace_front(key, line);
+    impl.index[key] = impl.lines.begin();
+    if (impl.lines.size() > Impl::kMaxLines) {
+        impl.index.erase(impl.lines.back().first);
+        impl.lines.pop_back();
+    }
+    return line;
+}
+
+void FontCache::Clear() {
+    Impl& impl = Get();
+    impl.lines.clear();
+    impl.index.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+// Draws a frame: every world renderer and canvas sorted together (sorting
+// order, then depth, then creation), each canvas's UI graphics in hierarchy
+// order under their transparency groups, then overlay canvases, then the
+// immediate-mode overlays (OnGui).
+#pragma once
+
+#include "common/color.hpp"
+#include "engine/scene/affine.hpp"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Renderer2D;
+class Canvas;
+class Camera;
+class Engine;
+class RenderBackend;
+class DrawContext;
+class GameObject;
+class Graphic;
+class Component;
+
+// Immediate-mode labels in screen pixels of the reference screen (1080 x 1920).
+class Gui {
+public:
+    struct Label {
+        float x, y, w, h;
+        std::string text;
+        int fontSize;
+        common::Color color;
+    };
+    void DrawLabel(float x, float y, float w, float h, std::string text, int fontSize = 40,
+                   common::Color color = common::Color::White()) {
+        m_labels.push_back({x, y, w, h, std::move(text), fontSize, color});
+    }
+    const std::vector<Label>& Labels() const { return m_labels; }
+    void Clear() { m_labels.clear(); }
+
+private:
+    std::vector<Label> m_labels;
+};
+
+class FrameRenderer {
+public:
+    void Add(Renderer2D* r);
+    void Remove(Renderer2D* r);
+    void AddCanvas(Canvas* c);
+    void RemoveCanvas(Canvas* c);
+    // Components whose OnGui draws overlays (they register while enabled).
+    void AddGui(Component* c);
+    void RemoveGui(Component* c);
+    void AddCamera(Camera* c);
+    void RemoveCamera(Camera* c);
+    const std::vector<Camera*>& Cameras() const { return m_cameras; }
+    const std::vector<Canvas*>& Canvases() const { return m_canvases; }
+
+    // Places screen-space canvases for the coming frame (input hit tests
+    // and rendering both need it).
+    void FitCanvases(int screenWidth, int screenHeight);
+    void Render(Engine& engine, RenderBackend& backend);
+
+    // UI graphics of a canvas in drawing order (hit tests walk it backwards).
+    static void CollectGraphics(GameObject* root, std::vector<Graphic*>& out);
+
+private:
+    void DrawCanvas(Canvas* canvas, DrawContext& ctx);
+    void DrawUiTree(GameObject* o, DrawContext& ctx, float alpha);
+
+    std::vector<Renderer2D*> m_renderers;
+    std::vector<Canvas*> m_canvases;
+    std::vector<Camera*> m_cameras;
+    std::vector<Component*> m_guiClients;
+    Gui m_gui;
+};
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#include "engine/render/software_canvas.hpp"
+
+#include "common/log.hpp"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+inline std::uint32_t Mul8(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Premultiplied source over destination.
+inline std::uint32_t Over(std::uint32_t src, std::uint32_t dst) {
+    const std::uint32_t sa = src >> 24;
+    if (sa == 255) return src;
+    const std::uint32_t inv = 255 - sa;
+    const std::uint32_t rb = (dst & 0x00FF00FFu) * inv + 0x00800080u;
+    const std::uint32_t ag = ((dst >> 8) & 0x00FF00FFu) * inv + 0x00800080u;
+    const std::uint32_t rb2 = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ag2 = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return src + (rb2 | ag2);
+}
+
+struct Tint {
+    std::uint32_t r, g, b, a;  // 0..255, colour already multiplied by alpha
+    bool white;
+};
+
+Tint MakeTint(const Color& c) {
+    const Color k = c.Clamped();
+    const auto to8 = [](float f) { return static_cast<std::uint32_t>(std::lround(f * 255.0f)); };
+    Tint t{to8(k.r * k.a), to8(k.g * k.a), to8(k.b * k.a), to8(k.a), false};
+    t.white = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
+    return t;
+}
+
+inline std::uint32_t Apply(std::uint32_t texel, const Tint& t) {
+    if (t.white) return texel;
+    // Texel is premultiplied; the tint is premultiplied too: channel-wise product.
+    const std::uint32_t a = Mul8(texel >> 24, t.a);
+    const std::uint32_t r = Mul8((texel >> 16) & 255, t.r);
+    const std::uint32_t g = Mul8((texel >> 8) & 255, t.g);
+    const std::uint32_t b = Mul8(texel & 255, t.b);
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+Color LerpColor(const Color& a, const Color& b, float t) { return common::Lerp(a, b, t); }
+
+}  // namespace
+
+SoftwareCanvas::SoftwareCanvas(int width, int height) : m_width(width), m_height(height) {
+    m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+}
+
+void SoftwareCanvas::Resize(int width, int height) {
+    m_width = width;
+    m_height = height;
+    m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+}
+
+void SoftwareCanvas::Begin(Color clear) {
+    const Tint t = MakeTint(Color{clear.r, clear.g, clear.b, 1});
+    std::fill(m_pixels.begin(), m_pixels.end(), 0xFF000000u | (t.r << 16) | (t.g << 8) | t.b);
+}
+
+void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
+    const Texture* tex = q.texture ? q.texture : Texture::White().get();
+    // The quad is a parallelogram: P = c0 + s*(c1-c0) + t*(c3-c0), s,t in [0,1).
+    const Vec2 o = q.corners[0];
+    const Vec2 es = q.corners[1] - o;
+    const Vec2 et = q.corners[3] - o;
+    const float det = es.x * et.y - es.y * et.x;
+    if (std::fabs(det) < 1e-6f) return;
+    // Inverse: s = (dx*et.y - dy*et.x)/det, t = (es.x*dy - es.y*dx)/det.
+    const float sdx = et.y / det, sdy = -et.x / det;
+    const float tdx = -es.y / det, tdy = es.x / det;
+
+    float minX = o.x, maxX = o.x, minY = o.y, maxY = o.y;
+    for (const Vec2& c : q.corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+    const int y1 = std::min(m_height, static_cast<int>(std::ceil(maxY)));
+    const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+    const int x1 = std::min(m_width, static_cast<int>(std::ceil(maxX)));
+    if (x0 >= x1 || y0 >= y1) return;
+
+    const int tw = tex->Width(), th = tex->Height();
+    const float uSpan = (q.u1 - q.u0) * tw, vSpan = (q.v1 - q.v0) * th;
+    const float uBase = q.u0 * tw, vBase = q.v0 * th;
+    const bool gradient = !(q.top == q.bottom);
+    Tint tint = MakeTint(q.top);
+    const std::uint32_t* texels = tex->Pixels().data();
+
+    for (int y = y0; y < y1; ++y) {
+        const float py = y + 0.5f - o.y;
+        const float px0 = x0 + 0.5f - o.x;
+        float s = px0 * sdx + py * sdy;
+        float t = px0 * tdx + py * tdy;
+        // The span of this row where 0 <= s < 1 and 0 <= t < 1.
+        float lo = static_cast<float>(x0), hi = static_cast<float>(x1);
+        auto clip = [&](float v, float dv) {
+            if (dv == 0) {
+                if (v < 0 || v >= 1) hi = lo - 1;
+                return;
+            }
+            float a = (0 - v) / dv, b = (1 - v) / dv;
+            if (a > b) std::swap(a, b);
+            // One pixel of slack each side; the per-pixel test below is exact.
+            lo = std::max(lo, x0 + std::floor(a) - 1);
+            hi = std::min(hi, x0 + std::ceil(b) + 1);
+        };
+        clip(s, sdx);
+        clip(t, tdx);
+        int xa = static_cast<int>(lo), xb = static_cast<int>(hi);
+        if (xa >= xb) continue;
+        std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+        for (int x = xa; x < xb; ++x) {
+            const float fs = s + (x - x0) * sdx;
+            const float ft = t + (x - x0) * tdx;
+            if (fs < 0 || fs >= 1 || ft < 0 || ft >= 1) continue;
+            if (q.radial) {
+                // Angle of the pixel around the quad's centre, 0 = up, clockwise positive.
+                const float dx = fs - 0.5f, dy = ft - 0.5f;
+                float ang = std::atan2(dx, -dy) * 57.2957795f + q.radial->startDegrees;
+                if (!q.radial->clockwise) ang = -ang;
+                ang = std::fmod(ang + 720.0f, 360.0f);
+                if (ang >= q.radial->amount * 360.0f) continue;
+            }
+            int tx = static_cast<int>(uBase + fs * uSpan);
+            int ty = static_cast<int>(vBase + ft * vSpan);
+            tx = std::clamp(tx, 0, tw - 1);
+            ty = std::clamp(ty, 0, th - 1);
+            const std::uint32_t texel = texels[static_cast<std::size_t>(ty) * tw + tx];
+            if ((texel >> 24) == 0) continue;
+            if (gradient) tint = MakeTint(LerpColor(q.top, q.bottom, ft));
+            const std::uint32_t src = Apply(texel, tint);
+            if ((src >> 24) == 0) continue;
+            row[x] = Over(src, row[x]);
+        }
+    }
+}
+
+bool SoftwareCanvas::SavePng(const std::string& path) const {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        common::LogError("cannot write the screenshot " + path);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        common::LogError("cannot encode the screenshot " + path);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, m_width, m_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 6);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(m_width) * 3);
+    for (int y = 0; y < m_height; ++y) {
+        const std::uint32_t* src = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+        for (int x = 0; x < m_width; ++x) {
+            row[x * 3] = static_cast<png_byte>((src[x] >> 16) & 255);
+            row[x * 3 + 1] = static_cast<png_byte>((src[x] >> 8) & 255);
+            row[x * 3 + 2] = static_cast<png_byte>(src[x] & 255);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool ok = std::fclose(f) == 0;
+    if (!ok) common::LogError("cannot finish the screenshot " + path);
+    return ok;
+}
+
+}  // namespace engine

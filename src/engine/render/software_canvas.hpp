@@ -1,0 +1,42 @@
+// The software renderer: rasterises quads into a frame in memory, pixels
+// 0xAARRGGBB premultiplied, row by row from the top. Sampling is nearest
+// texel, blending is premultiplied "over" in integers, so the same calls
+// give the same bytes on every run (headless screenshots compare equal).
+//
+// Cost: one pass over each quad's covered pixels; fully transparent texels
+// are skipped and opaque untinted texels are copied, so sprites with large
+// clear borders cost little.
+#pragma once
+
+#include "engine/render/render_backend.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SoftwareCanvas : public RenderBackend {
+public:
+    SoftwareCanvas(int width, int height);
+
+    int Width() const override { return m_width; }
+    int Height() const override { return m_height; }
+    void Begin(Color clear) override;
+    void DrawQuad(const QuadDesc& quad) override;
+    void End() override {}
+
+    void Resize(int width, int height);
+    const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
+    std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
+    // Opaque RGB PNG of the frame (libpng, fixed settings, so equal frames
+    // give equal files). False with an error line.
+    bool SavePng(const std::string& path) const;
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+}  // namespace engine

@@ -1,0 +1,247 @@
+#include "engine/resources/resources.hpp"
+
+#include "common/log.hpp"
+#include "common/paths.hpp"
+#include "engine/engine.hpp"
+#include "engine/scene/fields.hpp"
+#include "engine/scene/template.hpp"
+#include "engine/services/audio_backend.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+struct Cache {
+    std::map<std::string, std::shared_ptr<const common::Json>> json;
+    std::map<std::string, std::shared_ptr<const Template>> templates;
+    std::map<std::string, TexturePtr> textures;
+    std::map<std::string, SpritePtr> sprites;
+    std::map<std::string, SpriteAtlasPtr> atlases;
+    std::map<std::string, std::shared_ptr<const AudioClip>> clips;
+    std::set<std::string> reported;  // missing paths already warned about
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+void Missing(const std::string& kind, const std::string& path) {
+    if (TheCache().reported.insert(kind + ":" + path).second)
+        common::LogWarning("missing " + kind + " resource \"" + path + "\"");
+}
+
+std::optional<std::string> ReadFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string Parent(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+std::string Leaf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+SpritePtr MakeSprite(const std::string& name, const TexturePtr& tex, const common::Json* meta, SpriteRect rect) {
+    common::Vec3 pivot{0.5f, 0.5f, 0};
+    float ppu = 100;
+    if (meta && meta->is_object()) {
+        if (auto it = meta->find("pivot"); it != meta->end()) Fields::ParseVec3(*it, pivot);
+        if (auto it = meta->find("pixelsPerUnit"); it != meta->end() && it->is_number()) ppu = it->get<float>();
+    }
+    return std::make_shared<Sprite>(name, tex, rect, pivot.XY(), ppu > 0 ? ppu : 100);
+}
+
+SpriteAtlasPtr LoadSheet(const std::string& path) {
+    const std::string png = common::Paths::FindAsset(path + ".png");
+    const std::string index = common::Paths::FindAsset(path + ".json");
+    if (png.empty() || index.empty()) return nullptr;
+    TexturePtr tex = Resources::DecodePng(png);
+    auto text = ReadFile(index);
+    if (!tex || !text) return nullptr;
+    auto json = common::Json::parse(*text, nullptr, false);
+    auto sprites = json.is_object() ? json.find("sprites") : json.end();
+    if (json.is_discarded() || sprites == json.end() || !sprites->is_object()) {
+        common::LogWarning("sprite sheet index " + index + " has no \"sprites\" object");
+        return nullptr;
+    }
+    auto atlas = std::make_shared<SpriteAtlas>();
+    for (auto it = sprites->begin(); it != sprites->end(); ++it) {
+        const auto& r = (*it)["rect"];
+        if (!r.is_array() || r.size() != 4) continue;
+        SpriteRect rect{r[0].get<int>(), r[1].get<int>(), r[2].get<int>(), r[3].get<int>()};
+        rect.x = std::clamp(rect.x, 0, tex->Width());
+        rect.y = std::clamp(rect.y, 0, tex->Height());
+        rect.w = std::clamp(rect.w, 0, tex->Width() - rect.x);
+        rect.h = std::clamp(rect.h, 0, tex->Height() - rect.y);
+        atlas->Add(MakeSprite(it.key(), tex, &*it, rect));
+    }
+    return atlas;
+}
+
+}  // namespace
+
+std::string Resources::FindFile(const std::string& path, const std::vector<std::string>& extensions) {
+    for (const auto& ext : extensions) {
+        std::string found = common::Paths::FindAsset(path + ext);
+        if (!found.empty()) return found;
+    }
+    return common::Paths::FindAsset(path);
+}
+
+std::optional<std::string> Resources::LoadText(const std::string& path) {
+    const std::string file = FindFile(path, {".txt", ".json", ".csv"});
+    if (file.empty()) {
+        Missing("text", path);
+        return std::nullopt;
+    }
+    return ReadFile(file);
+}
+
+std::shared_ptr<const common::Json> Resources::LoadJson(const std::string& path) {
+    auto& cache = TheCache().json;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    const std::string file = FindFile(path, {".json"});
+    auto text = file.empty() ? std::nullopt : ReadFile(file);
+    if (!text) {
+        Missing("JSON", path);
+        return nullptr;
+    }
+    auto json = common::Json::parse(*text, nullptr, false);
+    if (json.is_discarded()) {
+        common::LogError("resource " + file + " is not valid JSON");
+        return nullptr;
+    }
+    auto shared = std::make_shared<const common::Json>(std::move(json));
+    cache[path] = shared;
+    return shared;
+}
+
+std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path) {
+    auto& cache = TheCache().templates;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    auto json = LoadJson(path);
+    if (!json) return nullptr;
+    auto tmpl = Template::FromJson(*json, path);
+    cache[path] = tmpl;
+    return tmpl;
+}
+
+TexturePtr Resources::DecodePng(const std::string& filePath) {
+    SDL_Surface* loaded = IMG_Load(filePath.c_str());
+    if (!loaded) {
+        common::LogWarning("cannot read image " + filePath + ": " + IMG_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return nullptr;
+    SDL_LockSurface(rgba);
+    auto tex = Texture::FromRgba(rgba->w, rgba->h, static_cast<const std::uint8_t*>(rgba->pixels), rgba->pitch);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return tex;
+}
+
+TexturePtr Resources::LoadTexture(const std::string& path) {
+    auto& cache = TheCache().textures;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    const std::string file = FindFile(path, {".png"});
+    if (file.empty()) return nullptr;
+    TexturePtr tex = DecodePng(file);
+    if (tex) cache[path] = tex;
+    return tex;
+}
+
+SpritePtr Resources::LoadSprite(const std::string& path) {
+    auto& cache = TheCache().sprites;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    SpritePtr sprite;
+    if (TexturePtr tex = LoadTexture(path)) {
+        auto meta = common::Paths::FindAsset(path + ".json").empty() ? nullptr : LoadJson(path);
+        sprite = MakeSprite(Leaf(path), tex, meta.get(), {0, 0, tex->Width(), tex->Height()});
+    } else if (!Parent(path).empty()) {
+        if (auto sheet = LoadSheet(Parent(path))) sprite = sheet->GetSprite(Leaf(path));
+    }
+    if (!sprite) {
+        Missing("sprite", path);
+        return nullptr;
+    }
+    cache[path] = sprite;
+    return sprite;
+}
+
+SpriteAtlasPtr Resources::LoadAtlas(const std::string& path) {
+    auto& cache = TheCache().atlases;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    SpriteAtlasPtr atlas = LoadSheet(path);
+    if (!atlas) {
+        auto folder = std::make_shared<SpriteAtlas>();
+        for (const auto& sprite : LoadAllSprites(path)) folder->Add(sprite);
+        if (folder->Count() > 0) atlas = folder;
+    }
+    if (!atlas) {
+        Missing("sprite atlas", path);
+        return nullptr;
+    }
+    cache[path] = atlas;
+    return atlas;
+}
+
+std::vector<SpritePtr> Resources::LoadAllSprites(const std::string& folder) {
+    std::vector<SpritePtr> out;
+    for (const auto& name : ListFolder(folder, ".png"))
+        if (auto s = LoadSprite(folder + "/" + name)) out.push_back(s);
+    return out;
+}
+
+std::shared_ptr<const AudioClip> Resources::LoadClip(const std::string& path) {
+    auto& cache = TheCache().clips;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    const std::string file = FindFile(path, {".ogg", ".wav"});
+    Engine* engine = Engine::CurrentOrNull();
+    if (file.empty() || !engine) {
+        Missing("sound", path);
+        return nullptr;
+    }
+    auto clip = engine->Audio().LoadClip(file);
+    if (clip) cache[path] = clip;
+    return clip;
+}
+
+std::vector<std::string> Resources::ListFolder(const std::string& folder, const std::string& extension) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& root : common::Paths::AssetRoots()) {
+        const std::filesystem::path dir = std::filesystem::path(root) / folder;
+        if (!std::filesystem::is_directory(dir, ec)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            if (!entry.is_regular_file(ec) || entry.path().extension() != extension) continue;
+            names.insert(entry.path().stem().string());
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+void Resources::ClearCache() {
+    auto& c = TheCache();
+    c = Cache{};
+}
+
+}  // namespace engine

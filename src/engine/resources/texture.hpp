@@ -1,0 +1,42 @@
+// A texture in memory: premultiplied-alpha pixels, 0xAARRGGBB, row by row
+// from the top. The software renderer samples these directly; a window's
+// renderer uploads them once (Native) and keeps the upload with the texture.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Texture {
+public:
+    Texture(int width, int height, std::vector<std::uint32_t> premultiplied);
+    // From straight (not premultiplied) RGBA bytes.
+    static std::shared_ptr<Texture> FromRgba(int width, int height, const std::uint8_t* rgba, int pitch);
+    // A 1 x 1 white texture (plain rectangles are drawn with it).
+    static const std::shared_ptr<Texture>& White();
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
+    std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
+    // Unique per texture, for caches.
+    std::uint64_t Id() const { return m_id; }
+
+    // The window renderer's copy (an SDL_Texture); freed with the texture.
+    void* Native() const { return m_native.get(); }
+    void SetNative(std::shared_ptr<void> native) const { m_native = std::move(native); }
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<std::uint32_t> m_pixels;
+    std::uint64_t m_id;
+    mutable std::shared_ptr<void> m_native;
+};
+
+using TexturePtr = std::shared_ptr<const Texture>;
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// The base of every scene component. A component lives on one GameObject and
+// gets the lifecycle hooks below from the frame loop:
+//
+//   ReadFields  once, right after creation from a template or scene file
+//   Awake       once, the first time its object is active (after ReadFields)
+//   OnEnable    each time it becomes active and enabled
+//   Start       once, before its first Update
+//   Update      every frame (in creation order), then routines and tweens run
+//   LateUpdate  every frame after the tweens
+//   OnDisable   each time it stops being active and enabled
+//   OnDestroy   once, at the end of the frame it was destroyed in
+//
+// Routines started with StartRoutine belong to the component: they stop when
+// it is destroyed or its object is deactivated, never touching a dead object.
+#pragma once
+
+#include "engine/routine/routine.hpp"
+#include "engine/routine/routine_scheduler.hpp"
+#include "engine/tween/tween.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class GameObject;
+class Fields;
+class Collider2D;
+class Gui;
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject* gameObject() const { return m_owner; }
+    // The name it was registered under ("SpriteRenderer"), or "" for a
+    // component that was only ever added from C++.
+    const std::string& TypeName() const { return m_typeName; }
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+
+    template <typename T>
+    T* GetComponent() const;
+
+    // Reads this component's settings from its template or scene entry;
+    // unset fields keep the defaults the constructor gave.
+    virtual void ReadFields(const Fields& fields) { (void)fields; }
+    // Set-up that needs the fields and the other components of the object.
+    virtual void Awake() {}
+    // Becoming active: subscribe, show.
+    virtual void OnEnable() {}
+    // Set-up that needs every object of the scene to be awake.
+    virtual void Start() {}
+    // The per-frame step.
+    virtual void Update() {}
+    // After tweens and routines: follow what moved this frame.
+    virtual void LateUpdate() {}
+    // Going inactive: unsubscribe, hide.
+    virtual void OnDisable() {}
+    // Last call before the component is freed.
+    virtual void OnDestroy() {}
+    // A trigger of this object started touching `other` (or the reverse).
+    virtual void OnTriggerEnter2D(Collider2D* other) { (void)other; }
+    virtual void OnTriggerExit2D(Collider2D* other) { (void)other; }
+    // Immediate-mode drawing over everything (debug overlays).
+    virtual void OnGui(Gui& gui) { (void)gui; }
+
+    // Runs the routine up to its first wait; it then resumes with the frame.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    // A timed call that dies with the component.
+    Tween Invoke(float delay, std::function<void()> callback);
+
+    LifetimeToken Token() const { return m_life; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend class ComponentRegistry;
+
+    GameObject* m_owner = nullptr;
+    std::string m_typeName;
+    std::shared_ptr<char> m_life = std::make_shared<char>(0);
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_enableCalled = false;  // OnEnable ran without its OnDisable yet
+    bool m_destroyed = false;
+};
+
+}  // namespace engine
+
+#include "engine/scene/game_object.hpp"
+
+namespace engine {
+template <typename T>
+T* Component::GetComponent() const {
+    return m_owner ? m_owner->GetComponent<T>() : nullptr;
+}
+}  // namespace engine

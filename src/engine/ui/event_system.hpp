@@ -1,0 +1,45 @@
+// The UI event system: each frame, after input, it finds the topmost UI
+// graphic under the pointer (canvases in reverse drawing order, graphics
+// with raycastTarget, transparency groups that block raycasts), and drives
+// the controls: press, drag, release and click (a release over the control
+// that was pressed). A press on a control selects it, and the selection
+// stays until a press lands elsewhere; game code asks CurrentSelected() to
+// keep a press on a button from also reaching the board.
+#pragma once
+
+#include "common/vector.hpp"
+#include "engine/tween/tween.hpp"
+
+namespace engine {
+
+class Engine;
+class Input;
+class GameObject;
+class Graphic;
+class Selectable;
+
+class EventSystem {
+public:
+    // The current engine's event system.
+    static EventSystem& Current();
+
+    GameObject* CurrentSelected() const;
+    void SetSelected(GameObject* object);
+    // The pointer is over a UI graphic that takes raycasts.
+    bool IsPointerOverUI() const { return m_overUI; }
+
+    // Topmost raycast target under a screen point, or null.
+    Graphic* RaycastUI(Engine& engine, common::Vec2 screen) const;
+
+    // Called by the frame loop after the input has taken this frame's events.
+    void Process(Engine& engine, const Input& input);
+
+private:
+    GameObject* m_selected = nullptr;
+    LifetimeToken m_selectedLife;
+    Selectable* m_pressed = nullptr;
+    LifetimeToken m_pressedLife;
+    bool m_overUI = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include "engine/ui/text.hpp"
+
+#include "engine/render/draw_context.hpp"
+#include "engine/render/font_cache.hpp"
+#include "engine/scene/fields.hpp"
+#include "engine/scene/game_object.hpp"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const auto nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// Breaks one line between words so each piece fits maxWidth pixels (a single
+// word wider than that stays whole).
+void WrapLine(const std::string& line, const std::string& face, int px, int maxWidth, std::vector<std::string>& out) {
+    FontCache& fonts = FontCache::Instance();
+    if (maxWidth <= 0 || fonts.MeasureWidth(face, px, line) <= maxWidth) {
+        out.push_back(line);
+        return;
+    }
+    std::string current;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        std::size_t j = line.find(' ', i);
+        if (j == std::string::npos) j = line.size();
+        const std::string word = line.substr(i, j - i);
+        const std::string candidate = current.empty() ? word : current + " " + word;
+        if (!current.empty() && fonts.MeasureWidth(face, px, candidate) > maxWidth) {
+            out.push_back(current);
+            current = word;
+        } else {
+            current = candidate;
+        }
+        i = j + 1;
+    }
+    out.push_back(current);
+}
+
+}  // namespace
+
+float Text::PreferredWidth() const {
+    float widest = 0;
+    for (const auto& line : SplitLines(m_text))
+        widest = std::max(widest, static_cast<float>(FontCache::Instance().MeasureWidth(m_font, m_fontSize, line)));
+    return widest;
+}
+
+void Text::DrawGraphic(DrawContext& ctx) {
+    RectTransform* rect = Rect();
+    if (!rect || m_text.empty()) return;
+    const Affine2D& m = gameObject()->LocalToWorld();
+    const float scale = ctx.PixelScale(m);
+    const int px = static_cast<int>(std::lround(m_fontSize * scale));
+    if (px < 2 || scale <= 0) return;
+    const RectF r = rect->Rect();
+
+    std::vector<std::string> lines;
+    for (const auto& line : SplitLines(m_text))
+        WrapLine(line, m_font, px, m_wrap ? static_cast<int>(r.w * scale) : 0, lines);
+
+    FontCache& fonts = FontCache::Instance();
+    const float lineH = fonts.LineHeight(m_font, px) * m_lineSpacing / scale;
+    const float total = lineH * lines.size();
+    const int row = static_cast<int>(m_alignment) / 3, col = static_cast<int>(m_alignment) % 3;
+    float top = row == 0 ? r.y + r.h : row == 1 ? r.y + (r.h + total) * 0.5f : r.y + total;
+
+    const Outline* outline = gameObject()->GetComponent<Outline>();
+    const TextGradient* gradient = gameObject()->GetComponent<TextGradient>();
+    const auto tintAt = [&](float y) {
+        if (!gradient) return DrawColor();
+        const float t = total > 0 ? std::clamp((top - y) / total, 0.0f, 1.0f) : 0.0f;
+        return common::Lerp(gradient->Top(), gradient->Bottom(), t) * DrawColor();
+    };
+
+    for (const auto& line : lines) {
+        const TextLine tl = fonts.Render(m_font, px, line);
+        if (tl.texture) {
+            const float w = tl.width / scale, h = tl.height / scale;
+            const float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
+            const float y1 = top, y0 = top - h;
+            if (outline) {
+                common::Color oc = outline->EffectColor();
+                oc.a *= m_color.a;
+                const Vec2 d = outline->EffectDistance();
+                const float offs[4][2] = {{d.x, d.y}, {d.x, -d.y}, {-d.x, d.y}, {-d.x, -d.y}};
+                for (const auto& o : offs)
+                    ctx.DrawRect(m, x + o[0], y0 + o[1], x + w + o[0], y1 + o[1], tl.texture.get(), 0, 0, 1, 1, oc, oc);
+            }
+            ctx.DrawRect(m, x, y0, x + w, y1, tl.texture.get(), 0, 0, 1, 1, tintAt(y1), tintAt(y0));
+        }
+        top -= lineH;
+    }
+}
+
+void Text::ReadFields(const Fields& f) {
+    Graphic::ReadFields(f);
+    m_text = f.String("text", m_text);
+    SetFontSize(f.Int("fontSize", m_fontSize));
+    m_font = f.String("font", m_font);
+    m_wrap = f.Bool("wrap", m_wrap);
+    m_lineSpacing = f.Float("lineSpacing", m_lineSpacing);
+    static const char* kNames[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+    const std::string a = f.String("alignment", "");
+    for (int i = 0; i < 9; ++i)
+        if (a == kNames[i]) m_alignment = static_cast<TextAnchor>(i);
+}
+
+void Outline::ReadFields(const Fields& f) {
+    m_color = f.Color("effectColor", m_color);
+    m_distance = f.Vec2("effectDistance", m_distance);
+}
+
+void TextGradient::ReadFields(const Fields& f) {
+    m_top = f.Color("top", m_top);
+    m_bottom = f.Color("bottom", m_bottom);
+}
+
+}  // namespace engine
