@@ -7,7 +7,6 @@
 #include "platform/application_scene.hpp"
 #include "platform/start_scene.hpp"
 #include "support/audio_manager.hpp"
-#include "support/qz_sound2d.hpp"
 #include "ui/award_effect.hpp"
 #include "ui/dialog_base.hpp"
 #include "ui/global_loading_panel.hpp"
@@ -51,7 +50,6 @@ void RegisterGameComponents() {
 void InstallGameStart() {
     RegisterGameComponents();
     engine::GameStart::Register("game", [](engine::GameStartContext& context) {
-        support::QzSound2D::Install(&context.engine.Audio());
         return context.engine.LoadScene(FIRST_SCENE);
     });
 }

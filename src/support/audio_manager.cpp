@@ -64,6 +64,8 @@ void AudioManager::Update() {
 }
 
 void AudioManager::OnDestroy() {
+    // The keyed player must not outlive the device it plays on.
+    if (m_backend && QzSound2D::Instance().Backend() == m_backend) QzSound2D::Install(nullptr);
     if (m_backend) {
         for (auto channel : {_bgmSource, _effect1Source, _effect2Source})
             if (channel != engine::kNoAudioChannel) m_backend->ReleaseChannel(channel);

@@ -9,6 +9,7 @@
 #include "ui/ui_base_element.hpp"
 
 namespace engine {
+class Image;
 class Slider;
 class Text;
 }  // namespace engine
@@ -34,6 +35,7 @@ private:
     engine::Slider* barSlider = nullptr;
     engine::Text* barText = nullptr;
     engine::Text* tipText = nullptr;
+    engine::Image* fillImg = nullptr;
     engine::Tween _mainSe;
 };
 

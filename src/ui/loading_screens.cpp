@@ -71,7 +71,13 @@ void LoadingPanel::InitElement(engine::GameObject*) {
         tipText->SetText(TextGetter::Get(TIP_TEXT_KEY));
         tipText->gameObject()->SetActive(false);
     }
+    // A fill drawn as a part-filled sprite keeps its rounded ends instead of
+    // being squeezed; it follows the bar's value.
+    if (auto* o = gameObject()->Find("root/Slider/Fill")) fillImg = o->GetComponent<engine::Image>();
+    if (barSlider && fillImg && fillImg->Type() == engine::ImageType::Filled)
+        barSlider->OnValueChanged().Subscribe([this](float) { fillImg->SetFillAmount(barSlider->NormalizedValue()); });
     if (barSlider) barSlider->SetValue(0);
+    if (fillImg && fillImg->Type() == engine::ImageType::Filled) fillImg->SetFillAmount(0);
     if (barText) barText->SetText("0%");
     RegisterCMD(UICommands::LoadingPanelOpen, [this](const UIArgs& args) { OpenPanel(args); });
     RegisterCMD(UICommands::LoadingPanelClose, [this](const UIArgs& args) { ClosePanel(args); });
