@@ -153,11 +153,12 @@ TEST_F(DialogTest, TheCloseButtonDestroysTheDialogAfterItsHide) {
     engine::GameObject* o = d->gameObject();
     d->Show({}, Mode::ScaleOutbackWithAlpha);
     StepSeconds(0.4f);
+    engine::LifetimeToken life = o->Token();
     d->OnClickClose();
     EXPECT_FALSE(o->IsDestroyed());
     StepSeconds(0.4f);
     EXPECT_TRUE(Has("hided"));
-    EXPECT_TRUE(o->IsDestroyed());
+    EXPECT_TRUE(life.expired()) << "freed at the end of the hide's frame";
 }
 
 }  // namespace
