@@ -26,10 +26,12 @@ struct Build {
     Engine& engine;
     std::vector<PendingFields> pending;
     int depth = 0;
+    bool scene = false;  // object paths of the scene's own nodes start at the scene roots
 };
 
 GameObject* BuildNode(Build& b, const std::shared_ptr<const Template>& tmpl, const Json& node,
                       GameObject* parent, GameObject* instanceRoot, bool sceneMode);
+
 
 void ApplyTransform(GameObject* o, const Json& node, const std::string& where) {
     common::Vec3 v;
@@ -87,7 +89,7 @@ void AddChildren(Build& b, const std::shared_ptr<const Template>& tmpl, GameObje
                  GameObject* instanceRoot) {
     auto children = node.find("children");
     if (children == node.end() || !children->is_array()) return;
-    for (const auto& child : *children) BuildNode(b, tmpl, child, o, instanceRoot, false);
+    for (const auto& child : *children) BuildNode(b, tmpl, child, o, instanceRoot, instanceRoot == nullptr && b.scene);
 }
 
 GameObject* BuildNode(Build& b, const std::shared_ptr<const Template>& tmpl, const Json& node,
@@ -155,6 +157,7 @@ bool BuildScene(Engine& engine, const std::shared_ptr<const Template>& scene) {
         return false;
     }
     Build b{engine, {}};
+    b.scene = true;
     GameObject* holder = engine.CreateObject("(building)", nullptr);
     holder->SetActive(false);
     std::vector<GameObject*> roots;

@@ -1,0 +1,164 @@
+#include "engine/scene/object_tweens.hpp"
+#include "engine/tween/tween_manager.hpp"
+#include "engine_fixture.hpp"
+
+#include <algorithm>
+
+namespace enginetest {
+namespace {
+
+using engine::GameObject;
+
+std::vector<std::string> Only(const std::string& suffix) {
+    std::vector<std::string> out;
+    for (const auto& c : Calls())
+        if (c.size() >= suffix.size() && c.compare(c.size() - suffix.size(), suffix.size(), suffix) == 0) out.push_back(c);
+    return out;
+}
+
+TEST_F(EngineTest, LifecycleRunsAwakeEnableStartThenUpdatesInCreationOrder) {
+    GameObject* a = E().CreateObject("a");
+    GameObject* b = E().CreateObject("b");
+    a->AddComponent<Probe>()->name = "A";  // Awake already ran with the default name
+    b->AddComponent<Probe>()->name = "B";
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"probe.Awake", "probe.OnEnable", "probe.Awake", "probe.OnEnable"}));
+    Calls().clear();
+    Step();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"A.Start", "B.Start", "A.Update", "B.Update", "A.LateUpdate",
+                                                 "B.LateUpdate"}));
+}
+
+TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
+    GameObject* parent = E().CreateObject("parent");
+    GameObject* child = E().CreateObject("child", parent);
+    auto* probe = child->AddComponent<Probe>();
+    probe->name = "C";
+    engine::LifetimeToken life = child->Token();
+    Step();
+    Calls().clear();
+
+    engine::Destroy(parent);
+    EXPECT_TRUE(child->IsDestroyed());
+    EXPECT_FALSE(life.expired()) << "still allocated until the frame ends";
+    EXPECT_EQ(E().Find("parent"), nullptr);
+    Step();
+    EXPECT_TRUE(life.expired());
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"C.Update", "C.LateUpdate", "C.OnDisable", "C.OnDestroy"}));
+    EXPECT_TRUE(E().Roots().empty());
+}
+
+TEST_F(EngineTest, DeactivationDisablesTheSubtreeAndReactivationEnablesIt) {
+    GameObject* root = E().CreateObject("root");
+    GameObject* child = E().CreateObject("child", root);
+    child->AddComponent<Probe>()->name = "C";
+    Calls().clear();
+    root->SetActive(false);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    Step();
+    root->SetActive(true);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"C.OnDisable", "C.OnEnable"}));
+}
+
+TEST_F(EngineTest, ComponentsOnInactiveObjectsWakeOnFirstActivation) {
+    GameObject* o = E().CreateObject("o");
+    o->SetActive(false);
+    o->AddComponent<Probe>();
+    EXPECT_TRUE(Calls().empty());
+    o->SetActive(true);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"probe.Awake", "probe.OnEnable"}));
+}
+
+TEST_F(EngineTest, TransformsComposeThroughParents) {
+    GameObject* p = E().CreateObject("p");
+    p->SetLocalPosition({2, 0, 1});
+    p->SetLocalRotationZ(90);
+    p->SetLocalScale(2);
+    GameObject* c = E().CreateObject("c", p);
+    c->SetLocalPosition({1, 0, 0.5f});
+    const auto w = c->Position();
+    EXPECT_NEAR(w.x, 2, 1e-5);
+    EXPECT_NEAR(w.y, 2, 1e-5);
+    EXPECT_NEAR(w.z, 1.5f, 1e-5);
+    c->SetPosition({0, 0, 0});
+    EXPECT_NEAR(c->Position().x, 0, 1e-5);
+    EXPECT_NEAR(c->Position().y, 0, 1e-5);
+
+    // Re-parenting keeps the world placement unless told otherwise.
+    GameObject* q = E().CreateObject("q");
+    q->SetLocalPosition({5, 5, 0});
+    c->SetParent(q, true);
+    EXPECT_NEAR(c->Position().x, 0, 1e-4);
+    EXPECT_NEAR(c->RotationZ(), 90, 1e-3);
+    EXPECT_NEAR(c->LossyScale().x, 2, 1e-4);
+}
+
+TEST_F(EngineTest, ChildPathsAndSiblingOrder) {
+    GameObject* root = E().CreateObject("root");
+    GameObject* a = E().CreateObject("a", root);
+    GameObject* b = E().CreateObject("b", root);
+    GameObject* c = E().CreateObject("c", a);
+    EXPECT_EQ(root->Find("a/c"), c);
+    EXPECT_EQ(E().Find("root/a/c"), c);
+    EXPECT_EQ(root->Find("a/missing"), nullptr);
+    EXPECT_EQ(b->SiblingIndex(), 1);
+    b->SetAsFirstSibling();
+    EXPECT_EQ(root->GetChild(0), b);
+    a->SetSiblingIndex(0);
+    EXPECT_EQ(root->GetChild(0), a);
+    EXPECT_EQ(c->PathName(), "root/a/c");
+}
+
+TEST_F(EngineTest, TweensDieWithTheirObject) {
+    GameObject* o = E().CreateObject("o");
+    engine::TweenLocalMoveX(o, 10, 1);
+    Step(30);
+    EXPECT_GT(o->LocalPosition().x, 0);
+    EXPECT_EQ(E().Tweens().ActiveCount(), 1u);
+    engine::Destroy(o);
+    Step(2);
+    EXPECT_EQ(E().Tweens().ActiveCount(), 0u);
+}
+
+engine::Routine WaitAndRecord(float seconds) {
+    Calls().push_back("begin");
+    co_await engine::WaitForSeconds(seconds);
+    Calls().push_back("after seconds");
+    co_await engine::NextFrame();
+    Calls().push_back("next frame");
+    co_await engine::EndOfFrame();
+    Calls().push_back("end of frame");
+}
+
+TEST_F(EngineTest, RoutinesRunWithTheFrameAndStopWithTheirObject) {
+    GameObject* o = E().CreateObject("o");
+    auto* p = o->AddComponent<Probe>();
+    Step();
+    Calls().clear();
+    p->StartRoutine(WaitAndRecord(0.05f));  // three frames of 1/60 s
+    Step(3);
+    EXPECT_EQ(Only("seconds").size(), 0u);
+    Step(1);
+    EXPECT_EQ(Only("seconds").size(), 1u);
+    Step(1);
+    EXPECT_EQ(Only("end of frame").size(), 1u);
+
+    Calls().clear();
+    p->StartRoutine(WaitAndRecord(0.05f));
+    o->SetActive(false);  // deactivating stops the object's routines
+    o->SetActive(true);
+    Step(10);
+    EXPECT_TRUE(Only("seconds").empty());
+}
+
+TEST_F(EngineTest, TimedCallsDieWithTheirComponent) {
+    GameObject* o = E().CreateObject("o");
+    auto* p = o->AddComponent<Probe>();
+    int calls = 0;
+    p->Invoke(0.1f, [&calls] { ++calls; });
+    engine::Destroy(o);
+    Step(20);
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace enginetest
