@@ -1,17 +1,28 @@
 #include "play/board_outlets.hpp"
 
-#include "common/log.hpp"
+#include "support/audio_manager.hpp"
+#include "ui/ui_layer_modules.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace play::Outlets {
 
-void PlaySound(const std::string&) {}
+void PlaySound(const std::string& name) {
+    if (support::AudioManager* audio = support::AudioManager::Instance()) audio->PlayASound(name);
+}
 
-void ShowAward(common::Vec3, const std::string&, bool) {}
+void ShowAward(common::Vec3 worldPosition, const std::string& text, bool dollar) {
+    ui::UIManager* mgr = ui::UIManager::Instance();
+    if (!mgr || !mgr->worldModul) return;
+    if (dollar)
+        mgr->worldModul->ShowBlockAwardEffect(worldPosition, text, mgr->effectdollerColor, mgr->effectOutlinedollerColor);
+    else
+        mgr->worldModul->ShowBlockAwardEffect(worldPosition, text, mgr->effectCoinColor, mgr->effectOutlineCoinColor);
+}
 
-void CallUICmd(ui::UICommands cmd, const ui::UIArgs& args) { ui::UICommandRegistry::Call(cmd, args); }
+void CallUICmd(ui::UICommands cmd, const ui::UIArgs& args) { ui::UIManager::CallUICmd(cmd, args); }
 
 ui::UIHandlerId RegisterCMD(ui::UICommands cmd, ui::UIHandler handler) {
-    return ui::UICommandRegistry::Register(cmd, std::move(handler));
+    return ui::UIManager::RegisterCMD(cmd, std::move(handler));
 }
 
 }  // namespace play::Outlets

@@ -10,6 +10,8 @@
 #include "engine/engine.hpp"
 #include "engine/game_start.hpp"
 #include "engine/resources/resources.hpp"
+#include "platform/start_scene.hpp"
+#include "ui/ui_manager.hpp"
 #include "play/bubble_core.hpp"
 #include "play/play_components.hpp"
 #include "play/trace_writer.hpp"
@@ -37,7 +39,10 @@ bool StartOffline(engine::GameStartContext& ctx) {
     RegisterPlayComponents();
     if (!LoadBundledCheckpoints()) return false;
     BubblesCore::MapDatas::SetMoneySource([] { return 0.0f; });
-    economy::GameManager::Instance->InitManager();
+    // No backend: the start component wires the stand-in game manager, and
+    // the "connection" is over at once, so the loading screen goes.
+    platform::StartScene::SetGameManagerStart([] { economy::GameManager::Instance->InitManager(); });
+    platform::StartScene::SetConnectionStarter([] { ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelClose); });
     if (!ctx.traceFile.empty()) {
         // Lives to the end of the process: it writes (and flushes) every line
         // as it goes, and must not outlast the board it listens to.

@@ -8,7 +8,9 @@
 namespace play {
 
 namespace {
+// A constant (a number) or a range ([min, max]).
 engine::FloatRange Range(const engine::Fields& f, const char* key, engine::FloatRange fallback) {
+    if (const common::Json* j = f.Get(key); j && j->is_number()) return {j->get<float>()};
     const std::vector<float> v = f.Floats(key);
     if (v.size() == 1) return {v[0]};
     if (v.size() >= 2) return {v[0], v[1]};
