@@ -40,3 +40,7 @@ void BubbleColors::OnDestroy() {
 }
 
 }  // namespace play
+
+namespace play {
+BubbleColors::~BubbleColors() { OnDestroy(); }
+}  // namespace play

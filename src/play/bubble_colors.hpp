@@ -25,6 +25,7 @@ public:
     void ReadFields(const engine::Fields& f) override;
     void Awake() override;
     void OnDestroy() override;
+    ~BubbleColors() override;
 
 private:
     static inline BubbleColors* s_instance = nullptr;

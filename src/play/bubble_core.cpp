@@ -70,3 +70,7 @@ engine::SpritePtr BubbleCore::GetSprite(const std::string& name) const {
 }
 
 }  // namespace play
+
+namespace play {
+BubbleCore::~BubbleCore() { OnDestroy(); }
+}  // namespace play

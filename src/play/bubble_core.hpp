@@ -31,6 +31,7 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    ~BubbleCore() override;
 
 private:
     engine::SpriteAtlasPtr m_atlas;

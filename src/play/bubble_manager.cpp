@@ -76,7 +76,8 @@ void BubbleManager::OnDisable() {
     // model, it just makes no new views.
     if (m_createHandle == 0) return;
     NodeManager::Instance().RemoveEventControl(NodeEvent::create, m_createHandle);
-    std::erase_if(m_subscriptions, [&](const auto& s) { return s.second == m_createHandle; });
+    std::erase_if(m_subscriptions,
+                  [&](const auto& s) { return s.first == NodeEvent::create && s.second == m_createHandle; });
     m_createHandle = 0;
 }
 
@@ -84,9 +85,11 @@ void BubbleManager::OnDestroy() {
     NodeManager& board = NodeManager::Instance();
     for (const auto& [e, handle] : m_subscriptions) board.RemoveEventControl(e, handle);
     m_subscriptions.clear();
-    ui::UICommandRegistry::Unregister(ui::UICommands::CloseTurntablePanel, m_closeTurntableHandler);
+    if (m_closeTurntableHandler) ui::UICommandRegistry::Unregister(ui::UICommands::CloseTurntablePanel, m_closeTurntableHandler);
+    m_closeTurntableHandler = 0;
+    if (Instance != this) return;
     board.hooks = {};
-    if (Instance == this) Instance = nullptr;
+    Instance = nullptr;
 }
 
 Bubble* BubbleManager::FindBubble(const std::string& id) const {
@@ -254,4 +257,10 @@ void BubbleManager::MapMoveDown(int row) {
         });
 }
 
+}  // namespace play
+
+namespace play {
+// The engine may free the board without OnDestroy (a whole scene torn down):
+// the model must not keep calling into a freed view.
+BubbleManager::~BubbleManager() { OnDestroy(); }
 }  // namespace play

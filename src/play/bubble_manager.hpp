@@ -60,6 +60,7 @@ public:
     void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
+    ~BubbleManager() override;
 
 private:
     void Subscribe();

@@ -102,3 +102,7 @@ void EffectManager::HideEffect(EffectName type, EffectEvent* ee) {
 }
 
 }  // namespace play
+
+namespace play {
+EffectManager::~EffectManager() { OnDestroy(); }
+}  // namespace play

@@ -72,6 +72,7 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    ~EffectManager() override;
 };
 
 }  // namespace play

@@ -173,3 +173,7 @@ common::Vec2 InputView::GetSendPos() const {
 common::Vec2 InputView::CenterPos() const { return gameObject()->Position().XY(); }
 
 }  // namespace play
+
+namespace play {
+InputView::~InputView() { OnDestroy(); }
+}  // namespace play

@@ -63,6 +63,7 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    ~InputView() override;
 
 private:
     void SetTypes();

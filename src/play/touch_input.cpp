@@ -250,3 +250,9 @@ void TouchInput::Match() {
 }
 
 }  // namespace play
+
+namespace play {
+TouchInput::~TouchInput() {
+    if (Instance == this) OnDestroy();
+}
+}  // namespace play

@@ -61,6 +61,7 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    ~TouchInput() override;
 
 private:
     void InputGame();

@@ -1,0 +1,232 @@
+// The board view's sequencing on a real headless engine with the game scene:
+// a chosen level chunk is loaded, shots are placed the way a landing flight
+// places them, and frames are stepped at 1/60 s.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/map_datas.hpp"
+#include "board/node_manager.hpp"
+#include "common/inner_msg.hpp"
+#include "common/paths.hpp"
+#include "economy/game_flow.hpp"
+#include "engine/core/time.hpp"
+#include "engine/engine.hpp"
+#include "engine/preferences.hpp"
+#include "engine/resources/resources.hpp"
+#include "platform/game_components.hpp"
+#include "platform/start_scene.hpp"
+#include "play/bubble_core.hpp"
+#include "play/bubble_manager.hpp"
+#include "play/input_data.hpp"
+#include "play/play_components.hpp"
+#include "play/touch_input.hpp"
+#include "ui/ui_command_registry.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace {
+
+using BubblesCore::NodeEvent;
+using BubblesCore::NodeEventPayload;
+using BubblesCore::NodeManager;
+using BubblesCore::NodeType;
+using play::BubbleManager;
+using play::TouchInput;
+
+// Counts what the shooter is asked to do (served shots are Create calls).
+class ShooterSpy : public play::ShotQueueView {
+public:
+    void UpdateView() override {}
+    void Create() override { ++served; }
+    void Change() override {}
+    void Send() override {}
+    int served = 0;
+};
+
+class BoardView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        m_dir = (fs::temp_directory_path() / ("vexel-board-view-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                    .string();
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        common::Paths::SetDataDir(m_dir);
+        common::Paths::SetAssetRoots({VEXEL_TEST_DATA_DIR "/play", VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
+        engine::Resources::ClearCache();
+        engine::Preferences::Reopen(m_dir + "/preferences.json");
+        // Past the tutorial: the hand would aim on its own.
+        engine::Preferences::SetInt("sendCount", 4);
+        platform::RegisterGameComponents();
+        play::RegisterPlayComponents();
+        platform::StartScene::ResetHooks();
+        platform::StartScene::SetConnectionStarter([] {});
+        ui::UIManager::ResetForTests();
+        NodeManager::Instance().Reset();
+        play::InputData::Instance().Reset();
+        engine::EngineConfig config;
+        config.headless = true;
+        m_engine = std::make_unique<engine::Engine>(config);
+    }
+    void TearDown() override {
+        m_engine.reset();
+        for (const auto& [e, h] : m_handles) NodeManager::Instance().RemoveEventControl(e, h);
+        NodeManager::Instance().Reset();
+        play::InputData::Instance().view = nullptr;
+        play::InputData::Instance().Reset();
+        BubblesCore::MapDatas::ClearCheckPoints();
+        ui::UICommandRegistry::SetObserver(nullptr);
+        ui::UIManager::ResetForTests();
+        platform::StartScene::ResetHooks();
+        common::Paths::SetAssetRoots({VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
+        engine::Resources::ClearCache();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // The game scene with the board started on the given level chunk.
+    void Boot(int level) {
+        common::Json config = {{"0", {{"levels", std::to_string(level)}, {"item", 0}, {"weights", common::Json::array()}}}};
+        common::InnerMsg msg(config);
+        msg.msgType = common::InnerMessageType::Checkpoint;
+        BubblesCore::MapDatas().DealMsg(msg);
+        ASSERT_TRUE(m_engine->LoadScene("BubbleGame"));
+        play::BubbleCore* core = m_engine->FindComponent<play::BubbleCore>(true);
+        ASSERT_NE(core, nullptr);
+        core->m_isStartGame = true;
+        Step(3);
+        ASSERT_NE(BubbleManager::Instance, nullptr);
+        ASSERT_NE(TouchInput::Instance, nullptr);
+        ASSERT_GT(NodeManager::Instance().Count(), 0u);
+        play::InputData::Instance().view = &spy;
+        Step(30);  // the shooter's first animations are over
+    }
+
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) m_engine->Step(1.0f / 60);
+    }
+    double Now() const { return engine::Time::GameTime(); }
+
+    // What a landing flight does: place the shot in that cell.
+    void Land(int x, int y, NodeType type) {
+        TouchInput* t = TouchInput::Instance;
+        t->m_isCanInput = false;  // closed at release
+        t->m_isCanSendMatch = true;
+        t->m_matchX = x;
+        t->m_matchY = y;
+        play::InputData::Instance().m_send = type;
+        t->Match();
+    }
+
+    template <typename F>
+    void On(NodeEvent e, F f) {
+        m_handles.emplace_back(e, NodeManager::Instance().RegisterEventControl(e, f));
+    }
+
+    std::unique_ptr<engine::Engine> m_engine;
+    std::vector<std::pair<NodeEvent, common::EventHandle>> m_handles;
+    std::string m_dir;
+    ShooterSpy spy;
+};
+
+TEST_F(BoardView, NextBubbleComesOnlyAfterTheLastDropWhileAimingReopensAtOnce) {
+    Boot(900);
+    ASSERT_EQ(NodeManager::Instance().FindNode(2, 0)->TYPE(), NodeType::YELLO);
+    On(NodeEvent::mapMoveDown, [&](const NodeEventPayload& p) { ADD_FAILURE() << "scroll " << std::get<int>(p); });
+    // Completes the green three; three yellows hang on it (six cleared: no
+    // turntable offer, so the board goes straight on).
+    Land(2, 1, NodeType::GREEN);
+    EXPECT_EQ(BubbleManager::Instance->m_fallList.size(), 3u);
+    EXPECT_TRUE(TouchInput::Instance->m_isCanInput);  // no scroll needed: aiming is open
+    EXPECT_EQ(spy.served, 0);
+    int frames = 0;
+    while (!BubbleManager::Instance->m_fallList.empty() && frames < 600) {
+        EXPECT_EQ(spy.served, 0);
+        Step();
+        ++frames;
+    }
+    EXPECT_TRUE(BubbleManager::Instance->m_fallList.empty());
+    EXPECT_EQ(spy.served, 1);
+    EXPECT_GT(frames, 30);  // a drop of about seven units takes a while
+}
+
+TEST_F(BoardView, ShotThatMatchesNothingIsServedAtOnce) {
+    Boot(900);
+    Land(5, -1, NodeType::RED);
+    EXPECT_EQ(spy.served, 1);
+    EXPECT_TRUE(BubbleManager::Instance->m_fallList.empty());
+}
+
+// A bomb shot whose blast catches two further bombs: they go off 0.2 s apart,
+// and the shot's falling runs once, after the last. When the second bomb's
+// blast reaches the third as well, the third is queued twice and goes off twice.
+TEST_F(BoardView, BombChainsExplodeOneEveryIntervalThenFallOnce) {
+    struct Case {
+        int level;
+        std::size_t explosions;
+    } cases[] = {{901, 3}, {902, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        TearDown();
+        SetUp();
+        Boot(c.level);
+        std::vector<double> bombings;
+        std::vector<double> falls;
+        On(NodeEvent::bombing, [&](const NodeEventPayload&) { bombings.push_back(Now()); });
+        On(NodeEvent::fall, [&](const NodeEventPayload&) { falls.push_back(Now()); });
+        Land(5, -1, NodeType::RED);  // next to the bomb at (5, 0)
+        Step(120);
+        ASSERT_EQ(bombings.size(), c.explosions);
+        for (std::size_t i = 1; i < bombings.size(); ++i) EXPECT_NEAR(bombings[i] - bombings[i - 1], 0.2, 1.5 / 60);
+        ASSERT_EQ(falls.size(), 1u);
+        EXPECT_GE(falls[0], bombings.back());
+        EXPECT_FALSE(BubbleManager::Instance->m_bombStart);
+        EXPECT_TRUE(BubbleManager::Instance->m_bombList.empty());
+    }
+}
+
+TEST_F(BoardView, WinningShotShowsFireworksThenOffersTheTurntableAndScrollsOnlyAfterItCloses) {
+    Boot(903);
+    std::vector<std::pair<ui::UICommands, double>> sent;
+    ui::UICommandRegistry::SetObserver([&](ui::UICommands cmd) { sent.emplace_back(cmd, Now()); });
+    bool mapMoved = false;
+    On(NodeEvent::loadlevel, [&](const NodeEventPayload&) { mapMoved = true; });
+    // The longest pop delay, as the views have raised it by the time the
+    // matched event is handled (the fall handler then starts the clock).
+    float lastPop = 0;
+    On(NodeEvent::matched, [&](const NodeEventPayload&) { lastPop = BubbleManager::Instance->m_processMatchedTime; });
+    const double landed = Now();
+    Land(5, -1, NodeType::BLUE);  // pops the whole bottom row: 12 bubbles
+    EXPECT_GT(lastPop, 0.5f);  // the far ends are about 5.46 units from the shot
+    Step(150);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, ui::UICommands::OpenTurnTable);
+    // Fireworks after the last pop plus 0.3 s, the turntable 0.3 s after that.
+    EXPECT_NEAR(sent[0].second - landed, lastPop + 0.3 + 0.3, 2.0 / 60);
+    EXPECT_FALSE(mapMoved);
+    EXPECT_FALSE(TouchInput::Instance->m_isCanInput);
+    ui::UIManager::CallUICmd(ui::UICommands::CloseTurntablePanel);
+    EXPECT_TRUE(mapMoved);  // 4 rows left of 20: the next chunk comes first
+}
+
+TEST_F(BoardView, FourRowScrollMovesTheBoardByRowHeightsOverOneSecondWithAimingClosed) {
+    Boot(903);
+    engine::GameObject* root = BubbleManager::Instance->gameObject();
+    NodeManager::Instance().SendMsg(NodeEvent::mapMoveDown, 4);
+    EXPECT_FALSE(TouchInput::Instance->m_isCanInput);
+    Step(30);
+    EXPECT_FALSE(TouchInput::Instance->m_isCanInput);
+    EXPECT_LT(root->Position().y, 0.0f);
+    EXPECT_GT(root->Position().y, -3.412f);
+    Step(31);
+    EXPECT_NEAR(root->Position().y, -3.412f, 1e-4f);
+    EXPECT_TRUE(TouchInput::Instance->m_isCanInput);
+    // Views scroll with their root: a cell's world centre moves with it.
+    EXPECT_NEAR(BubbleManager::Instance->XY2WorldPos(5, 4).y, 4 * 0.853f - 3.412f, 1e-4f);
+}
+
+}  // namespace
