@@ -16,6 +16,7 @@
 #include "economy/game_flow.hpp"
 #include "engine/core/time.hpp"
 #include "engine/engine.hpp"
+#include "engine/input/input.hpp"
 #include "engine/preferences.hpp"
 #include "engine/resources/resources.hpp"
 #include "platform/game_components.hpp"
@@ -42,9 +43,11 @@ class ShooterSpy : public play::ShotQueueView {
 public:
     void UpdateView() override {}
     void Create() override { ++served; }
-    void Change() override {}
-    void Send() override {}
+    void Change() override { ++swaps; }
+    void Send() override { ++sent; }
     int served = 0;
+    int swaps = 0;
+    int sent = 0;
 };
 
 class BoardView : public ::testing::Test {
@@ -122,6 +125,12 @@ protected:
         t->Match();
     }
 
+    // A touch in reference pixels (1080 x 1920, top left).
+    void Touch(engine::PointerEventKind kind, float x, float y) {
+        m_engine->Input().Queue({kind, {x, y}});
+        Step();
+    }
+
     template <typename F>
     void On(NodeEvent e, F f) {
         m_handles.emplace_back(e, NodeManager::Instance().RegisterEventControl(e, f));
@@ -152,6 +161,38 @@ TEST_F(BoardView, NextBubbleComesOnlyAfterTheLastDropWhileAimingReopensAtOnce) {
     EXPECT_TRUE(BubbleManager::Instance->m_fallList.empty());
     EXPECT_EQ(spy.served, 1);
     EXPECT_GT(frames, 30);  // a drop of about seven units takes a while
+}
+
+TEST_F(BoardView, PressOnTheShooterSwapsOnceAndFiresNothing) {
+    Boot(903);
+    Touch(engine::PointerEventKind::Down, 540, 1600);  // the shooter's centre
+    for (int i = 0; i < 10; ++i) Touch(engine::PointerEventKind::Move, 545, 1600);
+    Touch(engine::PointerEventKind::Up, 545, 1600);
+    Step(10);
+    EXPECT_EQ(spy.swaps, 1);
+    EXPECT_EQ(spy.sent, 0);
+    EXPECT_TRUE(TouchInput::Instance->m_isCanInput);
+}
+
+TEST_F(BoardView, ReleaseTooLowFiresNothingButAnAimedReleaseFires) {
+    Boot(903);
+    Touch(engine::PointerEventKind::Down, 900, 1560);  // not above shooter + 0.6
+    Touch(engine::PointerEventKind::Up, 900, 1560);
+    EXPECT_EQ(spy.sent, 0);
+    EXPECT_TRUE(TouchInput::Instance->m_isCanInput);
+    Touch(engine::PointerEventKind::Down, 600, 900);
+    Touch(engine::PointerEventKind::Move, 620, 900);
+    Touch(engine::PointerEventKind::Up, 620, 900);
+    EXPECT_EQ(spy.sent, 1);
+    EXPECT_FALSE(TouchInput::Instance->m_isCanInput);  // closed until the shot is settled
+    int landed = 0;
+    TouchInput::onShot = [&](int, int, NodeType type) {
+        ++landed;
+        EXPECT_EQ(type, play::InputData::Instance().m_send);
+    };
+    Step(60);  // the flight arrives and the shot is placed
+    TouchInput::onShot = nullptr;
+    EXPECT_EQ(landed, 1);
 }
 
 TEST_F(BoardView, ShotThatMatchesNothingIsServedAtOnce) {
