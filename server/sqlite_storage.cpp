@@ -5,8 +5,11 @@
 // build knows is refused rather than guessed at.
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include "server/storage.hpp"
@@ -136,8 +139,37 @@ class SqliteStorage final : public Storage, private StorageSession {
 public:
     explicit SqliteStorage(sqlite3* db) : db_(db) {}
     ~SqliteStorage() override {
+        if (checkpointer_.joinable()) {
+            {
+                std::lock_guard lock(checkpointMutex_);
+                stopping_ = true;
+            }
+            checkpointWake_.notify_all();
+            checkpointer_.join();
+        }
         for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        if (checkpointDb_) {
+            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            sqlite3_close(checkpointDb_);
+        }
         sqlite3_close(db_);
+    }
+
+    // Moves the WAL into the database file from a connection of its own, a
+    // few times a second. Left to the writer, every thousandth page would make
+    // one request pay for the checkpoint's disk syncs.
+    void StartCheckpointer(sqlite3* checkpointDb) {
+        checkpointDb_ = checkpointDb;
+        sqlite3_busy_timeout(checkpointDb_, 1000);
+        Exec("PRAGMA wal_autocheckpoint = 0");
+        checkpointer_ = std::thread([this] {
+            std::unique_lock lock(checkpointMutex_);
+            while (!stopping_) {
+                checkpointWake_.wait_for(lock, std::chrono::milliseconds(250));
+                if (stopping_) break;
+                sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+        });
     }
 
     void Run(const std::function<void(StorageSession&)>& work) override {
@@ -334,6 +366,12 @@ private:
     sqlite3* db_;
     std::mutex mutex_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+
+    sqlite3* checkpointDb_ = nullptr;
+    std::thread checkpointer_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool stopping_ = false;
 };
 
 int UserVersion(sqlite3* db) {
@@ -382,6 +420,15 @@ std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string&
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
                 throw;
             }
+        }
+        if (path != ":memory:" && !path.empty()) {
+            sqlite3* checkpointDb = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK) {
+                sqlite3_close(checkpointDb);
+                throw std::runtime_error("cannot open a second connection for checkpoints");
+            }
+            storage->StartCheckpointer(checkpointDb);
         }
     } catch (const std::exception& e) {
         error = path + ": " + e.what();
