@@ -31,7 +31,7 @@ token="$(curl -sf -X POST "$base/api/user/guest" -H 'Authorization:' \
 [ -n "$token" ] || { echo "guest login failed" >&2; exit 1; }
 
 echo "== reward reports ($duration, 64 connections)"
-TOKEN="$token" KEY="$key" wrk -t"${WRK_THREADS:-4}" -c64 -d"$duration" --latency -s "$root/bench/server_load.lua" \
+TOKEN="$token" KEY="$key" wrk -t"${WRK_THREADS:-8}" -c64 -d"$duration" --latency -s "$root/bench/server_load.lua" \
   "$base/api/reward/handle" | tee "$work/reports.txt"
 echo "== health path ($duration, 64 connections)"
 wrk -t4 -c64 -d"$duration" --latency "$base/health" | tee "$work/health.txt"
