@@ -3,11 +3,13 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cctype>
 #include <memory>
 #include <mutex>
 
+#include "common/log.hpp"
 #include "engine/services/main_thread_queue.hpp"
 #include "engine/services/thread_pool.hpp"
 
@@ -17,6 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+std::atomic<bool> g_aborting{false};
 std::mutex g_transportMutex;
 HttpClient::Transport g_transport;
 
@@ -83,6 +86,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 // low-speed check works in whole seconds; this keeps milliseconds.
 int OnProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto* exchange = static_cast<Exchange*>(user);
+    if (g_aborting.load()) {
+        return 1;
+    }
     if (exchange->readWriteMs <= 0) {
         return 0;
     }
@@ -118,6 +124,10 @@ std::string WithQuery(const std::string& url, const HttpFields& fields) {
 HttpResponse SendWithCurl(const HttpRequest& request) {
     InitCurlOnce();
     HttpResponse failed;
+    if (g_aborting.load()) {
+        failed.error = "transfers aborted: the game is shutting down";
+        return failed;
+    }
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
                                                              &curl_easy_cleanup);
     if (!curl) {
@@ -153,6 +163,12 @@ HttpResponse SendWithCurl(const HttpRequest& request) {
     // Without this curl waits up to a second for "100 Continue" on larger bodies.
     addHeader("Expect:");
     for (const auto& [name, value] : request.headers) {
+        // A line break inside a header would smuggle in more headers; the value
+        // is not logged, it may be a credential.
+        if ((name + value).find_first_of("\r\n") != std::string::npos || name.empty()) {
+            common::LogWarning("HttpClient: header \"" + name + "\" dropped (line break in it)");
+            continue;
+        }
         // "Name;" is curl's way of sending a header with an empty value.
         addHeader(value.empty() ? name + ";" : name + ": " + value);
     }
@@ -188,7 +204,9 @@ HttpResponse SendWithCurl(const HttpRequest& request) {
     if (code != CURLE_OK) {
         HttpResponse result;
         result.timedOut = code == CURLE_OPERATION_TIMEDOUT || exchange.stalled;
-        if (exchange.stalled) {
+        if (g_aborting.load()) {
+            result.error = "transfer aborted: the game is shutting down";
+        } else if (exchange.stalled) {
             result.error = "no data moved for " + std::to_string(exchange.readWriteMs) +
                            " ms (read/write time-out)";
         } else {
@@ -268,6 +286,10 @@ void HttpClient::SetTransport(Transport transport) {
     std::lock_guard lock(g_transportMutex);
     g_transport = std::move(transport);
 }
+
+void HttpClient::AbortAllTransfers() { g_aborting = true; }
+
+void HttpClient::ResumeTransfers() { g_aborting = false; }
 
 std::string HttpClient::UrlEncode(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";

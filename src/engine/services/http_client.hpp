@@ -80,6 +80,12 @@ public:
 
     static void SetTransport(Transport transport);
 
+    // For quitting: transfers in flight end within about a second and later
+    // requests fail at once, so the pool's shutdown never waits out a 10 s
+    // time-out. ResumeTransfers undoes it (tests).
+    static void AbortAllTransfers();
+    static void ResumeTransfers();
+
     // Percent-encoding of one component (RFC 3986 unreserved kept as is).
     static std::string UrlEncode(std::string_view text);
     // "a=1&b=2" with both names and values encoded.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/log.hpp"
+#include "engine/services/main_thread_queue.hpp"
 
 namespace engine {
 
@@ -78,6 +79,9 @@ void ThreadPool::WorkerLoop() {
 }
 
 ThreadPool& ThreadPool::Default() {
+    // The default queue must outlive the default pool: at exit the pool's last
+    // tasks still post their answers. Statics die in reverse order of creation.
+    MainThreadQueue::Default();
     static ThreadPool pool(4);
     return pool;
 }
