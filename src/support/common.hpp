@@ -6,9 +6,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
+#include "engine/services/audio_clip.hpp"
+
 namespace support {
+
+struct SoundTemplate;
 
 using DateTime = std::chrono::system_clock::time_point;
 
@@ -22,6 +28,34 @@ public:
     static bool CheckDateChange(DateTime t1, DateTime t2);
     // The data folder, "/", the folder name; created when missing.
     static std::string GetWritableFolderPath(const std::string& folder);
+
+    // Keyed sound effects over the sound table and QzSound2D (see
+    // common_sound.cpp): an id, or -1 on failure or for a one-shot.
+    static int PlaySoundEffect(const std::string& soundKey);
+    static int PlaySoundEffect(const std::string& soundKey, float delay, bool isLoop, float volume,
+                               bool bOneShot, const SoundTemplate* st);
+    static void PlaySoundEffectOneShot(const std::string& soundKey);
+    static void StopSoundEffect(const std::string& soundKey);
+    static void StopSoundEffect(int id);
+    static bool IsPlaySoundEffect(const std::string& soundKey);
+    static bool IsPlaySoundEffect(int id);
+    static void PauseEffect(const std::string& soundKey);
+    static void PauseEffect(int id);
+    static void ResumeEffect(const std::string& soundKey);
+    static void ResumeEffect(int id);
+    static void PlayBackground(const std::string& key);
+    static void MuteAudio(bool mute);
+
+    // Where clips come from: a resource path ("Audio/ui_button1") -> clip or
+    // null. By default the packaged asset folders are searched for .wav/.ogg.
+    using ClipLoader = std::function<engine::AudioClipPtr(const std::string& resourcePath)>;
+    static void SetClipLoader(ClipLoader loader);
+    static void ResetSoundState();
+
+private:
+    static std::map<std::string, int> s_soundIds;
+    static const std::string s_default_audio_path;
+    static std::string s_localization_audio_path;
 };
 
 }  // namespace support

@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/color.hpp"
+
 namespace support {
 
-struct LmColor {
-    float r = 1, g = 1, b = 1, a = 1;
-    static constexpr LmColor magenta() { return {1, 0, 1, 1}; }
-    static constexpr LmColor green() { return {0, 1, 0, 1}; }
-};
+using LmColor = common::Color;
+// The two colours the game logs in.
+inline constexpr LmColor kLmMagenta{1, 0, 1, 1};
+inline constexpr LmColor kLmGreen{0, 1, 0, 1};
 
 class LmDebug {
 public:

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -60,4 +63,24 @@ TEST(Log, LevelsFilterAndMultiByteTextPassesWhole) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].second, "奖励上传成功");
     EXPECT_EQ(seen[1].first, LogLevel::Error);
+}
+
+TEST(Log, FileLinesCarryTimeLevelAndTheWholeUtf8Text) {
+    const std::string path = "/tmp/vexel-log-test-" + std::to_string(::getpid()) + ".log";
+    std::remove(path.c_str());
+    ASSERT_TRUE(Log::SetFile(path));
+    Log::SetStderr(false);
+    LogInfo("ApplicationScene--------进入前台 2026-12-23");
+    LogError("第二行");
+    Log::SetStderr(true);
+    Log::CloseFile();
+    std::ifstream in(path);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    std::remove(path.c_str());
+    EXPECT_EQ(first.size(), 24 + std::string(" [info] ApplicationScene--------进入前台 2026-12-23").size());
+    EXPECT_EQ(first.substr(24), " [info] ApplicationScene--------进入前台 2026-12-23");
+    EXPECT_EQ(first[10], 'T');
+    EXPECT_EQ(second.substr(24), " [error] 第二行");
 }

@@ -157,7 +157,7 @@ TEST(Loggers, DebugModeOffSilencesEveryLevelAndColoursFormatAsHex) {
     SSLogger::LogError("c");
     SSLogger::SetDebugMode(true);
     SSLogger::LogWarning("d");
-    LmDebug::Log("上传", LmColor::magenta());
+    LmDebug::Log("上传", kLmMagenta);
     common::Log::RemoveSink(sink);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "d");
@@ -165,6 +165,6 @@ TEST(Loggers, DebugModeOffSilencesEveryLevelAndColoursFormatAsHex) {
 
     EXPECT_EQ(LmDebug::ColorToHex({0, 1, 0, 1}), "#00FF00");
     EXPECT_EQ(LmDebug::ColorToHex({0.5f, 0.5f, 0.5f, 1}), "#808080");
-    EXPECT_EQ(LmDebug::Compose("m", LmColor::green(), "Net", "Send", 12),
+    EXPECT_EQ(LmDebug::Compose("m", kLmGreen, "Net", "Send", 12),
               "<color=#00FF00>m    ---    script:Net    ---    method:Send    ---    line:12</color>");
 }
