@@ -1,5 +1,7 @@
 #include "support/common_scene.hpp"
 
+#include <fstream>
+
 #include "engine/ui/text.hpp"
 #include "ui/local_language.hpp"
 #include "ui/res_load.hpp"
@@ -67,6 +69,24 @@ TEST_F(UITest, TemplatesWithoutALanguageCopyTakeTheStringTable) {
     EXPECT_EQ(text->FontSize(), ui::StringsTemplate::Tem("@claim")->fontSize);
     EXPECT_EQ(ui::StringsTemplate::Tem("@nothing"), nullptr);
     EXPECT_EQ(CommonScene::InstantiateDump("Prefabs/UI/NoSuchPanel"), nullptr);
+}
+
+TEST_F(UITest, TheLanguagesOwnCopyOfATemplateWinsAndKeepsItsTexts) {
+    // A German copy of one template, in an asset folder of its own.
+    const std::string root = m_dir + "/assets";
+    std::filesystem::create_directories(root + "/zh-German/Prefabs/UI");
+    std::ofstream(root + "/zh-German/Prefabs/UI/Label.json")
+        << R"({"name":"Label","children":[{"name":"@claim","components":[{"type":"Text","text":"Abholen"}]}]})";
+    common::Paths::SetAssetRoots({root, VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
+    engine::Resources::ClearCache();
+
+    ui::LocalLanguage::SetLanguage(ui::SystemLanguage::German);
+    engine::GameObject* german = CommonScene::InstantiateDump("Prefabs/UI/Label");
+    ui::LocalLanguage::SetLanguage(ui::SystemLanguage::English);
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->Find("@claim")->GetComponent<engine::Text>()->GetText(), "Abholen");
+    EXPECT_EQ(CommonScene::InstantiateDump("Prefabs/UI/Label"), nullptr) << "no plain template in English";
+    engine::Resources::ClearCache();
 }
 
 TEST_F(UITest, ResourcePathsAreBuiltFromTheFixedFolders) {
