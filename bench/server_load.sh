@@ -3,19 +3,25 @@
 # a new report that is checked, credited and committed) against the trivial
 # health path, 64 connections for 20 s each.
 # Usage: bench/server_load.sh [BUILD_DIR] [DURATION]   (default build/release, 20s)
+# VEXEL_SERVER_BIN=path runs that executable instead of building one (to
+# compare two builds back to back on a machine whose load keeps changing).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/release}"
 duration="${2:-20s}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target vexel-server >/dev/null
+server_bin="${VEXEL_SERVER_BIN:-}"
+if [ -z "$server_bin" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXEL_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target vexel-server >/dev/null
+  server_bin="$build/server/vexel-server"
+fi
 
 work="$(mktemp -d "${VEXEL_BENCH_TMP:-/tmp}/vexel-bench.XXXXXX")"
 trap 'kill "$server_pid" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 key="BenchKey0123456789abcdefghijklmn"
 printf '%s\n' "$key" > "$work/key"
 chmod 600 "$work/key"
-"$build/server/vexel-server" --config "$root/bench/server_load_config.json" --db "$work/bench.db" \
+"$server_bin" --config "$root/bench/server_load_config.json" --db "$work/bench.db" \
   --listen 127.0.0.1:0 --general-listen 127.0.0.1:0 --signing-key-file "$work/key" \
   > "$work/out" 2> "$work/server.log" &
 server_pid=$!

@@ -186,6 +186,8 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
     Outcome out;
     const std::string& path = request.path;
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
+    PreparedReports reports;
+    if (path == kRewardHandle) reports = PrepareReports(Arg(request.args, "rewards"));
     storage_.Run([&](StorageSession& session) {
         std::optional<PlayerRecord> found = session.FindPlayerByTokenHash(hash);
         if (!found) {
@@ -229,17 +231,17 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
                 out.data["is_organic"] = player.isOrganic;
             }
         } else if (path == kRewardHandle) {
-            Json reports;
-            if (!common::TryParseJson(Arg(request.args, "rewards"), reports) || !reports.is_array()) {
+            if (!reports.isList) {
                 out.code = kCodeBadArgument;
                 out.message = "rewards must be a JSON list of reports";
             } else {
-                out.data = HandleReports(session, player, reports, now);
+                out.data = HandleReports(session, player, reports, now, out.warnings);
             }
         }
         if (out.code == 0) session.UpdatePlayer(player);
         out.tag["opportunity_ad_healthy"] = player.adRefillsLeft;
     });
+    if (out.code == 0) LogWarnings(out.playerId, reports, out.warnings);
     return out;
 }
 
@@ -253,8 +255,8 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
         out.message = "the login report signature is not valid";
         return out;
     }
-    Json reports;
-    if (!common::TryParseJson(Arg(request.args, "rewards"), reports) || !reports.is_array()) {
+    PreparedReports reports = PrepareReports(Arg(request.args, "rewards"));
+    if (!reports.isList) {
         out.code = kCodeBadArgument;
         out.message = "rewards must be a JSON list of reports";
         return out;
@@ -270,45 +272,53 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
         }
         out.playerId = player->id;
         RollDailyCounters(*player, config_, now);
-        out.data = HandleReports(session, *player, reports, now);
+        out.data = HandleReports(session, *player, reports, now, out.warnings);
         session.UpdatePlayer(*player);
         out.tag["opportunity_ad_healthy"] = player->adRefillsLeft;
     });
+    if (out.code == 0) LogWarnings(out.playerId, reports, out.warnings);
     return out;
 }
 
-Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, const Json& reports,
-                                std::int64_t now) const {
-    struct Entry {
-        RewardReport report;
-        bool valid = false;
-        std::string reason;
-        const Json* json = nullptr;
-    };
-    std::vector<Entry> entries;
+GameBackend::PreparedReports GameBackend::PrepareReports(const std::string& rewardsArg) {
+    PreparedReports prepared;
+    Json reports;
+    if (!common::TryParseJson(rewardsArg, reports) || !reports.is_array()) return prepared;
+    prepared.isList = true;
     std::size_t count = std::min(reports.size(), kMaxReportsPerRequest);
     for (std::size_t i = 0; i < count; ++i) {
-        Entry entry;
+        PreparedReport entry;
         bool guidKnown = false;
-        entry.json = &reports[i];
         entry.valid = ParseRewardReport(reports[i], entry.report, guidKnown, entry.reason);
         if (!guidKnown) {
-            common::LogWarning("vexel-server: player " + std::to_string(player.id) +
-                               ": report left unconfirmed: " + entry.reason);
+            prepared.unconfirmed.push_back(std::move(entry.reason));
             continue;
         }
-        entries.push_back(std::move(entry));
+        entry.body = Clip(reports[i].dump());
+        prepared.entries.push_back(std::move(entry));
     }
     // Reports apply in the order the game made them: a ball won on the
     // turntable must be there before the shot that spends it.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.report.guid < b.report.guid; });
+    std::stable_sort(prepared.entries.begin(), prepared.entries.end(),
+                     [](const PreparedReport& a, const PreparedReport& b) { return a.report.guid < b.report.guid; });
+    return prepared;
+}
 
+void GameBackend::LogWarnings(std::int64_t playerId, const PreparedReports& reports,
+                              const std::vector<std::string>& warnings) {
+    for (const std::string& reason : reports.unconfirmed)
+        common::LogWarning("vexel-server: player " + std::to_string(playerId) +
+                           ": report left unconfirmed: " + reason);
+    for (const std::string& line : warnings) common::LogWarning(line);
+}
+
+Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, const PreparedReports& reports,
+                                std::int64_t now, std::vector<std::string>& warnings) const {
     ReportContext context;
     context.now = now;
     bool frozenKnown = false;
     Json confirmed = Json::array();
-    for (Entry& entry : entries) {
+    for (const PreparedReport& entry : reports.entries) {
         std::int64_t guid = entry.report.guid;
         confirmed.push_back(guid);
         if (session.IsReportHandled(player.id, guid)) continue;
@@ -318,20 +328,20 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
                     context.frozenMoney += w.freezeAmount;
             frozenKnown = true;
         }
-        bool credited = entry.valid &&
-                        ApplyRewardReport(config_, player, entry.report, context, entry.reason);
+        std::string reason = entry.reason;
+        bool credited = entry.valid && ApplyRewardReport(config_, player, entry.report, context, reason);
         player.money = Cents6(player.money);
         player.chips = Cents6(player.chips);
         if (!credited)
-            common::LogWarning("vexel-server: player " + std::to_string(player.id) + " report " +
-                               std::to_string(guid) + " not credited: " + entry.reason);
+            warnings.push_back("vexel-server: player " + std::to_string(player.id) + " report " +
+                               std::to_string(guid) + " not credited: " + reason);
         ReportRecord record;
         record.playerId = player.id;
         record.guid = guid;
         record.origin = entry.report.origin;
         record.credited = credited;
-        record.reason = credited ? "" : entry.reason;
-        record.body = Clip(entry.json->dump());
+        record.reason = credited ? "" : reason;
+        record.body = entry.body;
         record.handledAt = now;
         session.InsertReport(record);
         player.lastGuid = std::max(player.lastGuid, guid);

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/json.hpp"
 #include "server/backend_types.hpp"
+#include "server/report_rules.hpp"
 #include "server/server_config.hpp"
 #include "server/storage.hpp"
 #include "server/token_book.hpp"
@@ -35,7 +37,27 @@ private:
         common::Json data;
         common::Json tag = common::Json::object();
         std::int64_t playerId = 0;
+        // Written to the log once the transaction is over, not while it holds the writer.
+        std::vector<std::string> warnings;
     };
+
+    // A report as read before the transaction: the writer runs every
+    // request's transaction in turn, so parsing and checking the shape of the
+    // reports happens on the request's own thread.
+    struct PreparedReport {
+        RewardReport report;
+        bool valid = false;
+        std::string reason;
+        std::string body;  // as it is kept
+    };
+    struct PreparedReports {
+        bool isList = false;
+        std::vector<PreparedReport> entries;   // confirmable, in the order the game made them
+        std::vector<std::string> unconfirmed;  // why the others cannot even be confirmed
+    };
+    static PreparedReports PrepareReports(const std::string& rewardsArg);
+    static void LogWarnings(std::int64_t playerId, const PreparedReports& reports,
+                            const std::vector<std::string>& warnings);
 
     Outcome Dispatch(const BackendRequest& request, std::int64_t now);
     Outcome CheckVersion(const BackendRequest& request);
@@ -47,7 +69,8 @@ private:
     common::Json LoginData(const PlayerRecord& player, const std::string& token, std::int64_t now) const;
     common::Json ConfigData() const;
     common::Json HandleReports(StorageSession& session, PlayerRecord& player,
-                               const common::Json& reports, std::int64_t now) const;
+                               const PreparedReports& reports, std::int64_t now,
+                               std::vector<std::string>& warnings) const;
     static void UpdateDevice(PlayerRecord& player, const common::RequestArgs& args);
 
     const ServerConfig& config_;

@@ -1,16 +1,30 @@
-// SQLite behind the Storage interface: one connection in WAL mode, guarded by
-// one lock (SQLite serialises writers anyway, and every request writes), with
-// prepared statements kept for the life of the connection. Schema changes are
-// numbered migrations recorded in PRAGMA user_version; a newer file than this
-// build knows is refused rather than guessed at.
+// SQLite behind the Storage interface: one connection in WAL mode, used by one
+// writer thread only (SQLite serialises writers anyway, and every request
+// writes), with prepared statements kept for the life of the connection.
+// Schema changes are numbered migrations recorded in PRAGMA user_version; a
+// newer file than this build knows is refused rather than guessed at.
+//
+// Group commit: requests hand their transactions to the writer, which runs
+// every transaction waiting at that moment inside one SQLite transaction, each
+// in a savepoint of its own, and commits them together. A request whose work
+// fails is rolled back to its savepoint alone; a request is woken only once
+// the commit holding its writes is done (or has failed, and then it fails
+// too). Compared with each request committing on its own under one lock, the
+// requests no longer queue on a mutex, and a page written by many requests
+// (the same player, the same index leaf) goes to the WAL once per group.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <mutex>
+#include <semaphore>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "server/storage.hpp"
 
@@ -139,6 +153,14 @@ class SqliteStorage final : public Storage, private StorageSession {
 public:
     explicit SqliteStorage(sqlite3* db) : db_(db) {}
     ~SqliteStorage() override {
+        if (writer_.joinable()) {
+            {
+                std::lock_guard lock(queueMutex_);
+                writerStopping_ = true;
+            }
+            queueWake_.notify_all();
+            writer_.join();
+        }
         if (checkpointer_.joinable()) {
             {
                 std::lock_guard lock(checkpointMutex_);
@@ -172,16 +194,25 @@ public:
         });
     }
 
+    // From here on only the writer thread touches the connection.
+    void StartWriter() {
+        writer_ = std::thread([this] { WriteLoop(); });
+    }
+
     void Run(const std::function<void(StorageSession&)>& work) override {
-        std::lock_guard lock(mutex_);
-        Exec("BEGIN IMMEDIATE");
-        try {
-            work(*this);
-            Exec("COMMIT");
-        } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
+        // The writer would wait for itself.
+        if (std::this_thread::get_id() == writer_.get_id())
+            throw std::logic_error("storage: a transaction cannot start another one");
+        Job job;
+        job.work = &work;
+        {
+            std::lock_guard lock(queueMutex_);
+            if (writerStopping_) throw std::runtime_error("storage: the store is closing");
+            queue_.push_back(&job);
         }
+        queueWake_.notify_one();
+        job.done.acquire();
+        if (job.error) std::rethrow_exception(job.error);
     }
 
     void Exec(const char* sql) {
@@ -194,6 +225,82 @@ public:
     }
 
 private:
+    // One request's transaction, on the stack of the thread that waits for it.
+    struct Job {
+        const std::function<void(StorageSession&)>* work = nullptr;
+        std::exception_ptr error;
+        std::binary_semaphore done{0};
+    };
+
+    // Enough to cover every connection the server keeps at once; more waiting
+    // requests go into the next group rather than making this one's commit
+    // (and its wait) longer.
+    static constexpr std::size_t kMaxGroup = 128;
+
+    void WriteLoop() {
+        std::vector<Job*> group;
+        for (;;) {
+            {
+                std::unique_lock lock(queueMutex_);
+                queueWake_.wait(lock, [this] { return !queue_.empty() || writerStopping_; });
+                if (queue_.empty()) return;  // closing, and nothing is left waiting
+                std::size_t n = std::min(queue_.size(), kMaxGroup);
+                group.assign(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
+                queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(n));
+            }
+            CommitGroup(group);
+            // A job is gone as soon as its thread wakes: nothing touches it after this.
+            for (Job* job : group) job->done.release();
+            group.clear();
+        }
+    }
+
+    void CommitGroup(const std::vector<Job*>& group) {
+        bool open = false;
+        std::size_t first = 0;  // the first job of the open transaction
+        // Fails every job of the open transaction that had not failed yet.
+        auto failOpen = [&](std::size_t end, const std::exception_ptr& error) {
+            for (std::size_t j = first; j < end; ++j)
+                if (!group[j]->error) group[j]->error = error;
+            open = false;
+        };
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            Job& job = *group[i];
+            try {
+                if (!open) {
+                    Prepare("BEGIN IMMEDIATE").Step();
+                    open = true;
+                    first = i;
+                }
+            } catch (...) {
+                job.error = std::current_exception();
+                continue;
+            }
+            try {
+                Prepare("SAVEPOINT request").Step();
+                (*job.work)(*this);
+                Prepare("RELEASE request").Step();
+            } catch (...) {
+                job.error = std::current_exception();
+                // Some failures (disk full, I/O errors) make SQLite roll back the
+                // whole transaction: the jobs before this one lost their writes.
+                if (sqlite3_get_autocommit(db_) ||
+                    sqlite3_exec(db_, "ROLLBACK TO request; RELEASE request", nullptr, nullptr, nullptr) !=
+                        SQLITE_OK) {
+                    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                    failOpen(i, job.error);
+                }
+            }
+        }
+        if (!open) return;
+        try {
+            Prepare("COMMIT").Step();
+        } catch (...) {
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            failOpen(group.size(), std::current_exception());
+        }
+    }
+
     Statement Prepare(const std::string& sql) {
         auto it = statements_.find(sql);
         if (it == statements_.end()) {
@@ -364,8 +471,13 @@ private:
     }
 
     sqlite3* db_;
-    std::mutex mutex_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+
+    std::thread writer_;
+    std::mutex queueMutex_;
+    std::condition_variable queueWake_;
+    std::deque<Job*> queue_;
+    bool writerStopping_ = false;
 
     sqlite3* checkpointDb_ = nullptr;
     std::thread checkpointer_;
@@ -430,6 +542,7 @@ std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string&
             }
             storage->StartCheckpointer(checkpointDb);
         }
+        storage->StartWriter();
     } catch (const std::exception& e) {
         error = path + ": " + e.what();
         return nullptr;

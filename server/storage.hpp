@@ -4,7 +4,11 @@
 //
 // Every request runs inside exactly one transaction: Storage::Run hands the
 // work a StorageSession; the work's changes are committed when it returns and
-// rolled back when it throws. Sessions are never shared between threads.
+// rolled back when it throws, and Run returns (or rethrows) only once that is
+// done. The work may run on a thread of the store's own (SQLite commits
+// several requests' transactions together), so it must not call Run itself
+// and should leave slow work (parsing, logging) to before or after Run.
+// Sessions are never shared between threads.
 #pragma once
 
 #include <cstdint>

@@ -81,13 +81,13 @@ private:
 
 // A server on free loopback ports with a clock the test moves.
 struct RunningServer {
-    explicit RunningServer(std::optional<server::ServerConfig> config = std::nullopt) {
+    explicit RunningServer(std::optional<server::ServerConfig> config = std::nullopt, int threads = 4) {
         server::ServerOptions options;
         options.signingKey = kKey;
         options.tokenSecret = "test-token-secret-0123456789abcdef";
         options.config = std::move(config);
         options.clock = [this] { return now.load(); };
-        options.threadsPerListener = 4;
+        options.threadsPerListener = threads;
         options.logRequests = false;
         std::string error;
         started = backend.Start(options, error);
