@@ -16,6 +16,7 @@
 #include "ui/notice_item.hpp"
 #include "ui/sprite_load.hpp"
 #include "ui/ui_command_script.hpp"
+#include "ui/ui_command_trace.hpp"
 #include "ui/ui_layer_modules.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -50,6 +51,7 @@ void RegisterGameComponents() {
 void InstallGameStart() {
     RegisterGameComponents();
     engine::GameStart::Register("game", [](engine::GameStartContext& context) {
+        if (!context.traceFile.empty()) ui::UICommandTrace::Open(context.traceFile);
         return context.engine.LoadScene(FIRST_SCENE);
     });
 }

@@ -16,10 +16,20 @@ void UIBaseElement::CloseUI() {
 }
 
 UIHandlerId UIBaseElement::RegisterCMD(UICommands cmd, UIHandler handler) {
-    return UIManager::RegisterCMD(cmd, std::move(handler));
+    const UIHandlerId id = UIManager::RegisterCMD(cmd, std::move(handler));
+    m_registrations.emplace_back(cmd, id);
+    return id;
 }
 
-void UIBaseElement::UnregisterCMD(UICommands cmd, UIHandlerId id) { UIManager::UnregisterCMD(cmd, id); }
+void UIBaseElement::UnregisterCMD(UICommands cmd, UIHandlerId id) {
+    UIManager::UnregisterCMD(cmd, id);
+    std::erase(m_registrations, std::make_pair(cmd, id));
+}
+
+void UIBaseElement::OnDestroy() {
+    for (const auto& [cmd, id] : m_registrations) UIManager::UnregisterCMD(cmd, id);
+    m_registrations.clear();
+}
 
 void UIBaseElement::PlaceAboveSibling(int openerIndex) {
     engine::GameObject* self = gameObject();

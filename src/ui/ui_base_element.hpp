@@ -6,6 +6,9 @@
 // leave the mask as it was before.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "engine/scene/component.hpp"
 #include "ui/ui_command_registry.hpp"
 
@@ -30,11 +33,17 @@ public:
     void SetMaskControl(bool modal) { m_maskControl = modal; }
     int OpenCount() const { return m_openCount; }
 
+    // A panel that goes takes its handlers with it, so a command sent after
+    // a scene reload never reaches a freed panel. Derived panels that
+    // override OnDestroy call this one.
+    void OnDestroy() override;
+
     // Moves the panel just above the sibling at `openerIndex` (the panel
     // that opened it); used by panels opened with a sibling index.
     void PlaceAboveSibling(int openerIndex);
 
 private:
+    std::vector<std::pair<UICommands, UIHandlerId>> m_registrations;
     bool m_maskControl = false;
     int m_openCount = 0;
 };

@@ -1,11 +1,13 @@
-// The windowed platform: an SDL window (portrait, resizable) with an SDL
-// renderer, accelerated when available unless the software renderer was
-// asked for. Quads go to SDL_RenderGeometry; textures are uploaded once and
-// kept with the texture.
+// The windowed platforms: an SDL window (portrait, resizable) drawn either
+// by an accelerated SDL renderer (quads through SDL_RenderGeometry, textures
+// uploaded once and kept with the texture) or, without a GPU or when asked
+// for, by our software renderer into the window's own surface (the same
+// rasteriser as headless frames, one copy per frame to the window).
 #include "common/log.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/engine.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/software_canvas.hpp"
 
 #include <SDL.h>
 
@@ -133,6 +135,87 @@ private:
     std::shared_ptr<bool> m_alive;
 };
 
+bool PollSdlEvents(SDL_Window* window, int width, int height, Input& input, bool& resized) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const auto scale = [&](int x, int y) {
+        return Vec2{x * static_cast<float>(width) / std::max(1, ww), y * static_cast<float>(height) / std::max(1, wh)};
+    };
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Down, scale(e.button.x, e.button.y)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Up, scale(e.button.x, e.button.y)});
+                break;
+            case SDL_MOUSEMOTION: input.Queue({PointerEventKind::Move, scale(e.motion.x, e.motion.y)}); break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+double SdlNow() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlSleep(double seconds) {
+    const Uint32 ms = static_cast<Uint32>(seconds * 1000.0);
+    if (ms > 0) SDL_Delay(ms);
+}
+
+// Our software renderer drawing into the window surface.
+class SurfacePlatform : public Platform {
+public:
+    explicit SurfacePlatform(SDL_Window* window) : m_window(window), m_canvas(1, 1) { Fit(); }
+    ~SurfacePlatform() override {
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool IsHeadless() const override { return false; }
+    int Width() const override { return m_canvas.Width(); }
+    int Height() const override { return m_canvas.Height(); }
+    RenderBackend& Backend() override { return m_canvas; }
+    const SoftwareCanvas* Canvas() const override { return &m_canvas; }
+    double Now() const override { return SdlNow(); }
+    void SleepSeconds(double seconds) override { SdlSleep(seconds); }
+    bool PollEvents(Input& input) override {
+        bool resized = false;
+        const bool open = PollSdlEvents(m_window, Width(), Height(), input, resized);
+        if (resized) Fit();
+        return open;
+    }
+    void Present() override {
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        if (!surface) return;
+        const int w = std::min(surface->w, m_canvas.Width()), h = std::min(surface->h, m_canvas.Height());
+        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, m_canvas.Pixels().data(), m_canvas.Width() * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+        SDL_UpdateWindowSurface(m_window);
+    }
+
+private:
+    void Fit() {
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        int w = 540, h = 960;
+        if (surface) {
+            w = surface->w;
+            h = surface->h;
+        }
+        if (w != m_canvas.Width() || h != m_canvas.Height()) m_canvas.Resize(std::max(1, w), std::max(1, h));
+    }
+
+    SDL_Window* m_window;
+    SoftwareCanvas m_canvas;
+};
+
 class SdlPlatform : public Platform {
 public:
     SdlPlatform(SDL_Window* window, SDL_Renderer* renderer)
@@ -149,40 +232,14 @@ public:
     int Height() const override { return m_backend->Height(); }
     RenderBackend& Backend() override { return *m_backend; }
     void Present() override { SDL_RenderPresent(m_renderer); }
-    double Now() const override {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
-    }
-    void SleepSeconds(double seconds) override {
-        const Uint32 ms = static_cast<Uint32>(seconds * 1000.0);
-        if (ms > 0) SDL_Delay(ms);
-    }
-
+    double Now() const override { return SdlNow(); }
+    void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {
-        SDL_Event e;
-        bool open = true;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT: open = false; break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Down, Scale(e.button.x, e.button.y)});
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Up, Scale(e.button.x, e.button.y)});
-                    break;
-                case SDL_MOUSEMOTION: input.Queue({PointerEventKind::Move, Scale(e.motion.x, e.motion.y)}); break;
-                default: break;
-            }
-        }
-        return open;
+        bool resized = false;
+        return PollSdlEvents(m_window, Width(), Height(), input, resized);
     }
 
 private:
-    // Window coordinates to renderer pixels (they differ on high-density screens).
-    Vec2 Scale(int x, int y) const {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(m_window, &ww, &wh);
-        return {x * static_cast<float>(Width()) / std::max(1, ww), y * static_cast<float>(Height()) / std::max(1, wh)};
-    }
 
     SDL_Window* m_window;
     SDL_Renderer* m_renderer;
@@ -211,12 +268,12 @@ std::unique_ptr<Platform> CreateSdlPlatform(const EngineConfig& config) {
         if (!renderer && config.renderer == "accelerated")
             common::LogWarning(std::string("no accelerated renderer (") + SDL_GetError() + "); using software");
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
-        common::LogError(std::string("cannot create a renderer: ") + SDL_GetError());
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
+        // Without this SDL backs the window surface with a GL texture, and on
+        // a machine without a GPU that GL is itself emulated on the CPU.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        common::LogInfo("renderer: software (into the window surface)");
+        return std::make_unique<SurfacePlatform>(window);
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0)

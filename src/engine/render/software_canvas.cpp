@@ -53,6 +53,54 @@ inline std::uint32_t Apply(std::uint32_t texel, const Tint& t) {
 
 Color LerpColor(const Color& a, const Color& b, float t) { return common::Lerp(a, b, t); }
 
+// Small textures drawn with a plain tint (bubbles in a handful of colours)
+// are tinted once and kept: the per-pixel work becomes one blend. Bounded so
+// many distinct tints only cost the slow path, never memory.
+class TintCache {
+public:
+    const std::uint32_t* Get(const Texture& tex, const Tint& tint) {
+        if (tint.white || tex.Width() * tex.Height() > 256 * 256) return nullptr;
+        const std::uint64_t key = (tex.Id() << 32) ^ (static_cast<std::uint64_t>(tint.r) << 24) ^
+                                  (tint.g << 16) ^ (tint.b << 8) ^ tint.a;
+        for (auto& e : m_entries)
+            if (e.key == key && e.texture == tex.Id()) {
+                e.lastUse = ++m_clock;
+                return e.pixels.data();
+            }
+        Entry* slot = nullptr;
+        if (m_entries.size() < kMax) {
+            m_entries.emplace_back();
+            slot = &m_entries.back();
+        } else {
+            slot = &m_entries.front();
+            for (auto& e : m_entries)
+                if (e.lastUse < slot->lastUse) slot = &e;
+        }
+        slot->key = key;
+        slot->texture = tex.Id();
+        slot->lastUse = ++m_clock;
+        slot->pixels.resize(tex.Pixels().size());
+        for (std::size_t i = 0; i < slot->pixels.size(); ++i) slot->pixels[i] = Apply(tex.Pixels()[i], tint);
+        return slot->pixels.data();
+    }
+
+private:
+    struct Entry {
+        std::uint64_t key = 0;
+        std::uint64_t texture = 0;
+        std::uint64_t lastUse = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    static constexpr std::size_t kMax = 48;
+    std::vector<Entry> m_entries;
+    std::uint64_t m_clock = 0;
+};
+
+TintCache& Tints() {
+    static TintCache cache;
+    return cache;
+}
+
 }  // namespace
 
 SoftwareCanvas::SoftwareCanvas(int width, int height) : m_width(width), m_height(height) {
@@ -102,32 +150,53 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     Tint tint = MakeTint(q.top);
     const std::uint32_t* texels = tex->Pixels().data();
 
+    const bool fast = !gradient && !q.radial;
     for (int y = y0; y < y1; ++y) {
         const float py = y + 0.5f - o.y;
         const float px0 = x0 + 0.5f - o.x;
-        float s = px0 * sdx + py * sdy;
-        float t = px0 * tdx + py * tdy;
-        // The span of this row where 0 <= s < 1 and 0 <= t < 1.
-        float lo = static_cast<float>(x0), hi = static_cast<float>(x1);
+        const float s = px0 * sdx + py * sdy;
+        const float t = px0 * tdx + py * tdy;
+        // The pixels of this row where 0 <= s < 1 and 0 <= t < 1.
+        float lo = 0, hi = static_cast<float>(x1 - x0);
         auto clip = [&](float v, float dv) {
             if (dv == 0) {
-                if (v < 0 || v >= 1) hi = lo - 1;
+                if (v < 0 || v >= 1) hi = -1;
                 return;
             }
             float a = (0 - v) / dv, b = (1 - v) / dv;
             if (a > b) std::swap(a, b);
-            // One pixel of slack each side; the per-pixel test below is exact.
-            lo = std::max(lo, x0 + std::floor(a) - 1);
-            hi = std::min(hi, x0 + std::ceil(b) + 1);
+            lo = std::max(lo, std::ceil(a));
+            hi = std::min(hi, std::ceil(b));
         };
         clip(s, sdx);
         clip(t, tdx);
-        int xa = static_cast<int>(lo), xb = static_cast<int>(hi);
-        if (xa >= xb) continue;
-        std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
-        for (int x = xa; x < xb; ++x) {
-            const float fs = s + (x - x0) * sdx;
-            const float ft = t + (x - x0) * tdx;
+        if (lo >= hi) continue;
+        const int ka = static_cast<int>(lo), kb = static_cast<int>(hi);
+        std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * m_width + x0;
+        if (fast) {
+            // Texel coordinates in 16.16 fixed point, stepped per pixel; the
+            // clamps absorb the rounding at the quad's edges.
+            const float u0f = uBase + (s + ka * sdx) * uSpan, v0f = vBase + (t + ka * tdx) * vSpan;
+            std::int64_t u = static_cast<std::int64_t>(u0f * 65536.0f), v = static_cast<std::int64_t>(v0f * 65536.0f);
+            const std::int64_t du = static_cast<std::int64_t>(sdx * uSpan * 65536.0f);
+            const std::int64_t dv = static_cast<std::int64_t>(tdx * vSpan * 65536.0f);
+            const std::uint32_t* tinted = Tints().Get(*tex, tint);
+            const std::uint32_t* source = tinted ? tinted : texels;
+            const bool white = tint.white || tinted;
+            for (int k = ka; k < kb; ++k, u += du, v += dv) {
+                int tx = static_cast<int>(u >> 16), ty = static_cast<int>(v >> 16);
+                tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
+                ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
+                const std::uint32_t texel = source[static_cast<std::size_t>(ty) * tw + tx];
+                if ((texel >> 24) == 0) continue;
+                const std::uint32_t src = white ? texel : Apply(texel, tint);
+                row[k] = Over(src, row[k]);
+            }
+            continue;
+        }
+        for (int k = ka; k < kb; ++k) {
+            const float fs = s + k * sdx;
+            const float ft = t + k * tdx;
             if (fs < 0 || fs >= 1 || ft < 0 || ft >= 1) continue;
             if (q.radial) {
                 // Angle of the pixel around the quad's centre, 0 = up, clockwise positive.
@@ -146,7 +215,7 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
             if (gradient) tint = MakeTint(LerpColor(q.top, q.bottom, ft));
             const std::uint32_t src = Apply(texel, tint);
             if ((src >> 24) == 0) continue;
-            row[x] = Over(src, row[x]);
+            row[k] = Over(src, row[k]);
         }
     }
 }

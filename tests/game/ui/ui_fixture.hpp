@@ -52,6 +52,7 @@ protected:
         common::Log::RemoveSink(m_sink);
         ui::UIManager::ResetForTests();
         platform::StartScene::ResetHooks();
+        common::Paths::SetAssetRoots({VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
         std::filesystem::remove_all(m_dir);
     }
 

@@ -59,6 +59,17 @@ TEST_F(UITest, ACommandSentBeforeTheUiManagerStartsReachesNobody) {
     EXPECT_EQ(mgr.noticeModul->globalNotice->Pool()->CreatedCount(), 1u);
 }
 
+TEST_F(UITest, ReloadingTheGameSceneLeavesOnlyTheNewPanelsSubscribed) {
+    Boot();
+    Step();
+    ASSERT_TRUE(E().LoadScene("BubbleGame"));
+    Step();
+    for (auto cmd : {UICommands::ShowNotice, UICommands::GlobalLoading, UICommands::LoadingProgress})
+        EXPECT_EQ(ui::UICommandRegistry::HandlerCount(cmd), 1u) << ui::UICommandName(cmd);
+    UIManager::CallUICmd(UICommands::ShowNotice, {std::string("after the reload")});
+    EXPECT_EQ(UIManager::Instance()->noticeModul->globalNotice->Pool()->CreatedCount(), 1u);
+}
+
 TEST_F(UITest, OpeningAModalPanelTwiceAndClosingOncePopsBoth) {
     auto* panel = E().CreateObject("Menu")->AddComponent<ModalPanel>();
     panel->InitElement(nullptr);

@@ -1,0 +1,186 @@
+#include "engine/components/collider_2d.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/software_canvas.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/resources/resources.hpp"
+#include "engine/scene/layers.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "common/random.hpp"
+#include "engine_fixture.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace enginetest {
+namespace {
+
+using engine::GameObject;
+
+std::uint32_t Rgb(std::uint32_t argb) { return argb & 0xFFFFFFu; }
+
+class RenderTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        GameObject* cam = E().CreateObject("cam");
+        cam->SetLocalPosition({0, 0, -10});
+        camera = cam->AddComponent<engine::Camera>();
+        camera->SetOrthographicSize(9.6f);
+        camera->SetBackgroundColor(common::Color::Black());
+    }
+    const engine::SoftwareCanvas& Render() {
+        E().RequestRender();
+        Step();
+        return *E().LastFrame();
+    }
+    engine::Camera* camera = nullptr;
+};
+
+TEST(SoftwareCanvas, BlendsPremultipliedQuadsAndClipsToTheFrame) {
+    engine::SoftwareCanvas canvas(8, 8);
+    canvas.Begin(common::Color::Black());
+    engine::QuadDesc q;
+    q.corners[0] = {-4, -4};
+    q.corners[1] = {4, -4};
+    q.corners[2] = {4, 4};
+    q.corners[3] = {-4, 4};
+    q.top = q.bottom = {1, 0, 0, 0.5f};
+    canvas.DrawQuad(q);
+    EXPECT_EQ(canvas.Pixel(0, 0), 0xFF800000u) << "half red over black";
+    EXPECT_EQ(canvas.Pixel(3, 3), 0xFF800000u);
+    EXPECT_EQ(canvas.Pixel(4, 4), 0xFF000000u) << "outside the quad";
+}
+
+TEST_F(RenderTest, SpritesDrawAtTheirWorldPlaceInSortingOrderWithTint) {
+    auto sprite = engine::Resources::LoadSprite("Scenes/Sprites/square");  // 32 px: 0.32 units
+    ASSERT_NE(sprite, nullptr);
+    GameObject* a = E().CreateObject("a");
+    a->SetLocalScale(5);  // 1.6 units = 160 px on the 1080 x 1920 frame
+    auto* sa = a->AddComponent<engine::SpriteRenderer>();
+    sa->SetSprite(sprite);
+    sa->SetColor({1, 0, 0, 1});
+    sa->SetSortingOrder(1);
+    GameObject* b = E().CreateObject("b");
+    b->SetLocalPosition({0.5f, 0, 0});
+    b->SetLocalScale(5);
+    auto* sb = b->AddComponent<engine::SpriteRenderer>();
+    sb->SetSprite(sprite);
+    sb->SetColor({0, 0, 1, 1});
+
+    const auto& frame = Render();
+    EXPECT_EQ(Rgb(frame.Pixel(540, 960)), 0xFF0000u) << "higher sorting order on top";
+    EXPECT_EQ(Rgb(frame.Pixel(540 + 120, 960)), 0x0000FFu) << "only the blue square reaches there";
+    EXPECT_EQ(Rgb(frame.Pixel(540 - 100, 960)), 0x000000u);
+    EXPECT_EQ(Rgb(frame.Pixel(540, 960 - 79)), 0xFF0000u);
+    EXPECT_EQ(Rgb(frame.Pixel(540, 960 - 81)), 0x000000u);
+}
+
+TEST_F(RenderTest, ImagesFillRadiallyAndTextDraws) {
+    GameObject* canvasObj = E().CreateObject("canvas");
+    canvasObj->AddComponent<engine::Canvas>()->SetPlaneDistance(5);
+    GameObject* ring = E().CreateObject("ring", canvasObj);
+    ring->AddComponent<engine::RectTransform>()->SetSizeDelta({400, 400});
+    auto* img = ring->AddComponent<engine::Image>();
+    img->SetColor({0, 1, 0, 1});
+    img->SetType(engine::ImageType::Filled);
+    img->SetFillAmount(0.25f);  // clockwise from the top: the upper right quarter
+    GameObject* label = E().CreateObject("label", canvasObj);
+    auto* lr = label->AddComponent<engine::RectTransform>();
+    lr->SetSizeDelta({1000, 200});
+    lr->SetAnchoredPosition({0, -600});
+    auto* text = label->AddComponent<engine::Text>();
+    text->SetText("Hello");
+    text->SetFontSize(100);
+
+    const auto& frame = Render();
+    EXPECT_EQ(Rgb(frame.Pixel(540 + 100, 960 - 100)), 0x00FF00u);
+    EXPECT_EQ(Rgb(frame.Pixel(540 - 100, 960 - 100)), 0x000000u);
+    EXPECT_EQ(Rgb(frame.Pixel(540 + 100, 960 + 100)), 0x000000u);
+    int lit = 0;
+    for (int y = 960 + 500; y < 960 + 700; ++y)
+        for (int x = 0; x < 1080; ++x) lit += Rgb(frame.Pixel(x, y)) != 0;
+    EXPECT_GT(lit, 2000) << "the text put glyphs on screen";
+}
+
+TEST_F(RenderTest, TheSameSceneRendersTheSameBytesTwice) {
+    const auto dir = std::filesystem::temp_directory_path() / "vexel_render_test";
+    std::filesystem::create_directories(dir);
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        m_engine.reset();
+        common::Random::Seed(7);
+        engine::EngineConfig config;
+        config.headless = true;
+        m_engine = std::make_unique<engine::Engine>(config);
+        ASSERT_TRUE(E().LoadScene("TweenDemo"));
+        Step(20);
+        E().RequestRender();
+        Step();
+        const auto file = dir / ("frame" + std::to_string(run) + ".png");
+        ASSERT_TRUE(E().SaveScreenshot(file.string()));
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        if (run == 0) first = ss.str();
+        else EXPECT_TRUE(first == ss.str()) << "screenshots differ";
+    }
+    EXPECT_GT(first.size(), 1000u);
+}
+
+// --- colliders
+
+class ColliderProbe : public engine::Component {
+public:
+    int enters = 0;
+    int exits = 0;
+    void OnTriggerEnter2D(engine::Collider2D*) override { ++enters; }
+    void OnTriggerExit2D(engine::Collider2D*) override { ++exits; }
+};
+
+TEST_F(EngineTest, TriggersReportEnterOnceAndExitToBothSides) {
+    GameObject* zone = E().CreateObject("zone");
+    zone->AddComponent<engine::BoxCollider2D>()->SetTrigger(true);
+    auto* zoneProbe = zone->AddComponent<ColliderProbe>();
+    GameObject* ball = E().CreateObject("ball");
+    ball->SetLocalPosition({5, 0, 0});
+    ball->AddComponent<engine::CircleCollider2D>()->SetRadius(0.3f);
+    auto* ballProbe = ball->AddComponent<ColliderProbe>();
+    Step();
+    EXPECT_EQ(zoneProbe->enters, 0);
+    ball->SetLocalPosition({0.2f, 0, 0});
+    Step(3);
+    EXPECT_EQ(zoneProbe->enters, 1);
+    EXPECT_EQ(ballProbe->enters, 1);
+    ball->SetLocalPosition({5, 0, 0});
+    Step();
+    EXPECT_EQ(zoneProbe->exits, 1);
+    EXPECT_EQ(ballProbe->exits, 1);
+}
+
+TEST_F(EngineTest, RaycastsSeeOneLayerAndReportTheColliderObject) {
+    const int rayLayer = engine::Layers::NameToLayer("RayLayer");
+    GameObject* wall = E().CreateObject("wall");
+    wall->SetTag("wall");
+    wall->SetLayer(rayLayer);
+    wall->SetLocalPosition({5.39f, 0, 0});
+    wall->AddComponent<engine::BoxCollider2D>()->SetSize({0.98f, 40});
+    GameObject* decoy = E().CreateObject("decoy");
+    decoy->SetLocalPosition({2, 0, 0});
+    decoy->AddComponent<engine::CircleCollider2D>();  // Default layer: unseen
+    Step();
+    const auto hit = engine::Physics2D::Raycast({0, 0}, {1, 0}, 100, engine::LayerMask(rayLayer));
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit.collider->gameObject()->CompareTag("wall"));
+    EXPECT_NEAR(hit.point.x, 4.9f, 1e-4);
+    EXPECT_NEAR(hit.normal.x, -1, 1e-5);
+    // Colliders follow their objects without waiting for a frame.
+    wall->SetLocalPosition({-5.39f, 0, 0});
+    EXPECT_FALSE(engine::Physics2D::Raycast({0, 0}, {1, 0}, 100, engine::LayerMask(rayLayer)));
+    EXPECT_TRUE(engine::Physics2D::Raycast({0, 0}, {1, 0}, 100));
+}
+
+}  // namespace
+}  // namespace enginetest
