@@ -105,12 +105,30 @@ TintCache& Tints() {
 
 SoftwareCanvas::SoftwareCanvas(int width, int height) : m_width(width), m_height(height) {
     m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    ResetClip();
 }
 
 void SoftwareCanvas::Resize(int width, int height) {
     m_width = width;
     m_height = height;
     m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    ResetClip();
+}
+
+void SoftwareCanvas::SetClip(int x, int y, int w, int h) {
+    m_clipX0 = std::clamp(x, 0, m_width);
+    m_clipY0 = std::clamp(y, 0, m_height);
+    m_clipX1 = std::clamp(x + w, m_clipX0, m_width);
+    m_clipY1 = std::clamp(y + h, m_clipY0, m_height);
+}
+
+void SoftwareCanvas::ClearRect(Color clear) {
+    const Tint t = MakeTint(Color{clear.r, clear.g, clear.b, 1});
+    const std::uint32_t px = 0xFF000000u | (t.r << 16) | (t.g << 8) | t.b;
+    for (int y = m_clipY0; y < m_clipY1; ++y) {
+        std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+        std::fill(row + m_clipX0, row + m_clipX1, px);
+    }
 }
 
 void SoftwareCanvas::Begin(Color clear) {
@@ -137,10 +155,10 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
         minY = std::min(minY, c.y);
         maxY = std::max(maxY, c.y);
     }
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-    const int y1 = std::min(m_height, static_cast<int>(std::ceil(maxY)));
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-    const int x1 = std::min(m_width, static_cast<int>(std::ceil(maxX)));
+    const int y0 = std::max(m_clipY0, static_cast<int>(std::floor(minY)));
+    const int y1 = std::min(m_clipY1, static_cast<int>(std::ceil(maxY)));
+    const int x0 = std::max(m_clipX0, static_cast<int>(std::floor(minX)));
+    const int x1 = std::min(m_clipX1, static_cast<int>(std::ceil(maxX)));
     if (x0 >= x1 || y0 >= y1) return;
 
     const int tw = tex->Width(), th = tex->Height();
