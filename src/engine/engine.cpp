@@ -153,6 +153,19 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
     return nullptr;
 }
 
+bool Engine::SendMessageTo(std::string_view objectName, std::string_view method, const std::string& argument) {
+    GameObject* target = Find(objectName);
+    if (!target) {
+        common::LogWarning("message " + std::string(method) + " for a missing object \"" + std::string(objectName) + "\"");
+        return false;
+    }
+    for (std::size_t i = 0; i < target->Components().size(); ++i) {
+        Component* c = target->Components()[i].get();
+        if (!c->m_destroyed) c->OnMessage(method, argument);
+    }
+    return true;
+}
+
 void Engine::DontDestroyOnLoad(GameObject* object) {
     if (!object) return;
     if (object->Parent()) object->SetParent(nullptr, true);

@@ -84,6 +84,10 @@ public:
     template <typename T>
     T* FindComponent(bool includeInactive = false) const;
 
+    // Delivers a message to every component of the root object with that
+    // name; false (and a warning) when there is no such object.
+    bool SendMessageTo(std::string_view objectName, std::string_view method, const std::string& argument);
+
     // Kept across scene loads (moved to the root first).
     void DontDestroyOnLoad(GameObject* object);
     // Replaces the scene at the end of this frame (at once before the first
