@@ -5,7 +5,15 @@
 
 namespace support {
 namespace {
+// The silent device is made before the shared player, so it is destroyed
+// after it: the player's destructor still releases its channels on it.
+engine::NullAudioBackend& Silent() {
+    static engine::NullAudioBackend silent;
+    return silent;
+}
+
 std::unique_ptr<QzSound2D>& Shared() {
+    Silent();
     static std::unique_ptr<QzSound2D> player;
     return player;
 }
@@ -15,8 +23,7 @@ QzSound2D& QzSound2D::Instance() {
     auto& player = Shared();
     if (!player) {
         // No device installed yet (tools, tests): a silent one keeps the bookkeeping.
-        static engine::NullAudioBackend silent;
-        player = std::make_unique<QzSound2D>(&silent);
+        player = std::make_unique<QzSound2D>(&Silent());
     }
     return *player;
 }

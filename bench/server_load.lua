@@ -1,0 +1,72 @@
+-- wrk script: every request is a fresh, correctly signed reward report (one
+-- shot of 3 bubbles for 90 coins) with a guid of its own, so each one is
+-- checked, credited and stored. Needs TOKEN and KEY in the environment.
+local bit = require("bit")
+local band, bor, bxor, bnot, lshift, rol, tobit, tohex =
+  bit.band, bit.bor, bit.bxor, bit.bnot, bit.lshift, bit.rol, bit.tobit, bit.tohex
+
+local function sha1(msg)
+  local h0, h1, h2, h3, h4 = 0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0
+  local bits = #msg * 8
+  msg = msg .. "\128" .. string.rep("\0", (55 - #msg) % 64) .. "\0\0\0\0" ..
+    string.char(band(bit.rshift(bits, 24), 255), band(bit.rshift(bits, 16), 255),
+                band(bit.rshift(bits, 8), 255), band(bits, 255))
+  local w = {}
+  for chunk = 1, #msg, 64 do
+    for i = 0, 15 do
+      local a, b, c, d = msg:byte(chunk + i * 4, chunk + i * 4 + 3)
+      w[i] = bor(lshift(a, 24), lshift(b, 16), lshift(c, 8), d)
+    end
+    for i = 16, 79 do w[i] = rol(bxor(w[i - 3], w[i - 8], w[i - 14], w[i - 16]), 1) end
+    local a, b, c, d, e = h0, h1, h2, h3, h4
+    for i = 0, 79 do
+      local f, k
+      if i < 20 then f, k = bor(band(b, c), band(bnot(b), d)), 0x5A827999
+      elseif i < 40 then f, k = bxor(b, c, d), 0x6ED9EBA1
+      elseif i < 60 then f, k = bor(band(b, c), band(b, d), band(c, d)), 0x8F1BBCDC
+      else f, k = bxor(b, c, d), 0xCA62C1D6 end
+      local temp = tobit(rol(a, 5) + f + e + k + w[i])
+      e, d, c, b, a = d, c, rol(b, 30), a, temp
+    end
+    h0, h1, h2, h3, h4 = tobit(h0 + a), tobit(h1 + b), tobit(h2 + c), tobit(h3 + d), tobit(h4 + e)
+  end
+  return tohex(h0) .. tohex(h1) .. tohex(h2) .. tohex(h3) .. tohex(h4)
+end
+
+local function urlencode(s)
+  return (s:gsub("[^%w%-%._~]", function(c) return string.format("%%%02X", c:byte()) end))
+end
+
+local threads = 0
+function setup(thread)
+  threads = threads + 1
+  thread:set("thread_id", threads)
+end
+
+local token, key, guid
+function init(args)
+  token = os.getenv("TOKEN")
+  key = os.getenv("KEY")
+  guid = thread_id * 100000000
+  assert(sha1("abc") == "a9993e364706816aba3e25717850c26c9cd0d89d", "sha1 self-check")
+end
+
+function request()
+  guid = guid + 1
+  local rewards = '[{"guid":' .. guid .. ',"origin":1,"bubble_num":3,"free_turntable":0,' ..
+    '"rewards":[{"type":2,"amount":"90","fixed_num":0,"level":0}]}]'
+  local signature = sha1(token .. "rewards=" .. rewards .. key)
+  local body = "rewards=" .. urlencode(rewards) .. "&signature=" .. signature
+  return wrk.format("POST", "/api/reward/handle", {
+    ["Content-Type"] = "application/x-www-form-urlencoded",
+    ["Authorization"] = token,
+  }, body)
+end
+
+local credited_check = 0
+function response(status, headers, body)
+  if credited_check < 1 then
+    credited_check = credited_check + 1
+    if not body:find('"code":0', 1, true) then print("unexpected reply: " .. body) end
+  end
+end

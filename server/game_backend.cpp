@@ -1,0 +1,407 @@
+#include "server/game_backend.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "common/log.hpp"
+#include "common/reply_envelope.hpp"
+#include "server/ball_energy.hpp"
+#include "server/report_rules.hpp"
+
+namespace server {
+namespace {
+
+using common::Json;
+
+constexpr const char* kCheckVersion = "/api/upgrade/check";
+constexpr const char* kGuestLogin = "/api/user/guest";
+constexpr const char* kAutoLogin = "/api/user/auto_login";
+constexpr const char* kAddHealth = "/api/ad/add_healthy_by_watch_ad";
+constexpr const char* kWatchAd = "/api/ad/watch_ad";
+constexpr const char* kGetConfig = "/api/config/get";
+constexpr const char* kSaveIdfa = "/api/support/idfa_appsflyer_id";
+constexpr const char* kSetOrganic = "/api/support/set_user_organic";
+constexpr const char* kRewardHandle = "/api/reward/handle";
+constexpr const char* kLoginReport = "/api/reward/login_handle";
+constexpr const char* kTurntableClose = "/api/turntable/close";
+
+constexpr std::size_t kMaxUdid = 200;
+constexpr std::size_t kMaxReportsPerRequest = 1000;
+constexpr std::size_t kMaxStoredText = 4096;
+
+const std::string& Arg(const common::RequestArgs& args, const char* key) {
+    static const std::string empty;
+    auto it = args.find(key);
+    return it == args.end() ? empty : it->second;
+}
+
+std::string Clip(const std::string& text) {
+    return text.size() <= kMaxStoredText ? text : text.substr(0, kMaxStoredText);
+}
+
+double Cents6(double v) { return std::round(v * 1e6) / 1e6; }
+
+}  // namespace
+
+std::int64_t SystemClock() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+GameBackend::GameBackend(const ServerConfig& config, Storage& storage, const TokenBook& tokens,
+                         std::string signingKey, Clock clock)
+    : config_(config), storage_(storage), tokens_(tokens), signingKey_(std::move(signingKey)),
+      clock_(clock ? std::move(clock) : Clock(SystemClock)) {}
+
+bool GameBackend::IsGamePath(const std::string& path) {
+    for (const char* p : {kCheckVersion, kGuestLogin, kAutoLogin, kAddHealth, kWatchAd, kGetConfig,
+                          kSaveIdfa, kSetOrganic, kRewardHandle, kLoginReport, kTurntableClose})
+        if (path == p) return true;
+    return false;
+}
+
+BackendResponse GameBackend::Handle(const BackendRequest& request) {
+    std::int64_t now = clock_();
+    Outcome outcome;
+    try {
+        outcome = Dispatch(request, now);
+    } catch (const std::exception& e) {
+        common::LogError(std::string("vexel-server: ") + request.path + " failed: " + e.what());
+        outcome = Outcome{};
+        outcome.code = kCodeInternal;
+        outcome.message = "the server could not handle the request";
+    }
+    BackendResponse response;
+    response.playerId = outcome.playerId;
+    response.code = outcome.code;
+    Json body = outcome.code == 0
+                    ? common::MakeSuccessReply(std::move(outcome.data), std::move(outcome.tag), now)
+                    : common::MakeRefusalReply(outcome.code, outcome.message, std::move(outcome.tag), now);
+    if (outcome.code == kCodeUnknownPath) response.status = 404;
+    response.body = body.dump();
+    return response;
+}
+
+GameBackend::Outcome GameBackend::Dispatch(const BackendRequest& request, std::int64_t now) {
+    const std::string& path = request.path;
+    bool get = request.method == "GET";
+    Outcome refusal;
+    if (!IsGamePath(path) || get != (path == kCheckVersion)) {
+        refusal.code = kCodeUnknownPath;
+        refusal.message = "no such request: " + request.method + " " + path;
+        return refusal;
+    }
+    if (path == kLoginReport) return LoginReport(request, now);
+
+    auto signature = request.args.find(std::string(common::kSignatureArg));
+    if (signature == request.args.end() ||
+        !common::SignaturesEqual(signature->second,
+                                 common::RequestSignature(request.authorization, request.args, signingKey_))) {
+        refusal.code = kCodeBadSignature;
+        refusal.message = "the request signature is not valid";
+        return refusal;
+    }
+    if (path == kCheckVersion) return CheckVersion(request);
+    if (path == kGuestLogin) return GuestLogin(request, now);
+    if (path == kAutoLogin) return AutoLogin(request, now);
+    return ForPlayer(request, now);
+}
+
+GameBackend::Outcome GameBackend::CheckVersion(const BackendRequest&) {
+    Outcome out;
+    out.data = Json::object();
+    out.data["upgrade"] = config_.upgrade;
+    out.data["version"] = config_.latestVersion;
+    out.data["url"] = config_.upgradeUrl;
+    return out;
+}
+
+void GameBackend::UpdateDevice(PlayerRecord& player, const common::RequestArgs& args) {
+    auto keep = [&](const char* key, std::string& field) {
+        auto it = args.find(key);
+        if (it != args.end()) field = Clip(it->second);
+    };
+    keep("bundle_id", player.bundleId);
+    keep("device_info", player.deviceInfo);
+    keep("language", player.language);
+    keep("timezone", player.timezone);
+}
+
+GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std::int64_t now) {
+    Outcome out;
+    const std::string& udid = Arg(request.args, "udid");
+    if (udid.empty() || udid.size() > kMaxUdid) {
+        out.code = udid.empty() ? kCodeMissingArgument : kCodeBadArgument;
+        out.message = "the guest login needs a device id (udid) of at most 200 characters";
+        return out;
+    }
+    storage_.Run([&](StorageSession& session) {
+        std::optional<PlayerRecord> found = session.FindPlayerByUdid(udid);
+        PlayerRecord player;
+        if (found) {
+            player = std::move(*found);
+        } else {
+            player.udid = udid;
+            player.chips = config_.startChips;
+            player.money = config_.startMoney;
+            player.createdAt = now;
+            FillBalls(player, config_, now);
+            player.id = session.InsertPlayer(player);
+            common::LogInfo("vexel-server: new player " + std::to_string(player.id));
+        }
+        RollDailyCounters(player, config_, now);
+        UpdateDevice(player, request.args);
+        std::string token = tokens_.Issue(player);
+        session.UpdatePlayer(player);
+        out.playerId = player.id;
+        out.data = LoginData(player, token, now);
+        out.tag["opportunity_ad_healthy"] = player.adRefillsLeft;
+    });
+    return out;
+}
+
+GameBackend::Outcome GameBackend::AutoLogin(const BackendRequest& request, std::int64_t now) {
+    Outcome out;
+    std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
+    storage_.Run([&](StorageSession& session) {
+        std::optional<PlayerRecord> player = session.FindPlayerByTokenHash(hash);
+        if (!player) {
+            out.code = kCodeBadAuthorization;
+            out.message = "the authorization is not valid; log in as a guest";
+            return;
+        }
+        RollDailyCounters(*player, config_, now);
+        UpdateDevice(*player, request.args);
+        session.UpdatePlayer(*player);
+        out.playerId = player->id;
+        out.data = LoginData(*player, request.authorization, now);
+        out.tag["opportunity_ad_healthy"] = player->adRefillsLeft;
+    });
+    return out;
+}
+
+GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::int64_t now) {
+    Outcome out;
+    const std::string& path = request.path;
+    std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
+    storage_.Run([&](StorageSession& session) {
+        std::optional<PlayerRecord> found = session.FindPlayerByTokenHash(hash);
+        if (!found) {
+            out.code = kCodeBadAuthorization;
+            out.message = "unknown player: the authorization is not valid";
+            return;
+        }
+        PlayerRecord& player = *found;
+        out.playerId = player.id;
+        RollDailyCounters(player, config_, now);
+        out.data = Json::object();
+
+        if (path == kAddHealth) {
+            if (player.adRefillsLeft <= 0) {
+                out.code = kCodeNoAdRefill;
+                out.message = "no advert refills are left today";
+            } else {
+                RefillBallsByAdvert(player, config_);
+                --player.adRefillsLeft;
+                out.data["physical_strength"] = PhysicalStrengthJson(player, config_, now);
+            }
+        } else if (path == kWatchAd || path == kTurntableClose) {
+            Json payload = Json::object();
+            for (const auto& [key, value] : request.args)
+                if (key != common::kSignatureArg) payload[key] = Clip(value);
+            session.InsertEvent(player.id, path == kWatchAd ? "watch_ad" : "turntable_close",
+                                payload.dump(), now);
+        } else if (path == kGetConfig) {
+            out.data = ConfigData();
+        } else if (path == kSaveIdfa) {
+            player.idfa = Clip(Arg(request.args, "idfa"));
+            player.appsflyerId = Clip(Arg(request.args, "appsflyer_id"));
+        } else if (path == kSetOrganic) {
+            const std::string& organic = Arg(request.args, "is_organic");
+            if (organic.empty()) {
+                out.code = kCodeMissingArgument;
+                out.message = "is_organic is missing";
+            } else {
+                player.isOrganic = organic == "0" ? "0" : "1";
+                player.mediaSource = Clip(Arg(request.args, "media_source"));
+                out.data["is_organic"] = player.isOrganic;
+            }
+        } else if (path == kRewardHandle) {
+            Json reports;
+            if (!common::TryParseJson(Arg(request.args, "rewards"), reports) || !reports.is_array()) {
+                out.code = kCodeBadArgument;
+                out.message = "rewards must be a JSON list of reports";
+            } else {
+                out.data = HandleReports(session, player, reports, now);
+            }
+        }
+        if (out.code == 0) session.UpdatePlayer(player);
+        out.tag["opportunity_ad_healthy"] = player.adRefillsLeft;
+    });
+    return out;
+}
+
+GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std::int64_t now) {
+    Outcome out;
+    const std::string& udid = Arg(request.args, "udid");
+    const std::string& timestamp = Arg(request.args, "timestamp");
+    const std::string& signature = Arg(request.args, "signature");
+    if (!common::SignaturesEqual(signature, common::LoginReportSignature(udid, timestamp, signingKey_))) {
+        out.code = kCodeBadSignature;
+        out.message = "the login report signature is not valid";
+        return out;
+    }
+    Json reports;
+    if (!common::TryParseJson(Arg(request.args, "rewards"), reports) || !reports.is_array()) {
+        out.code = kCodeBadArgument;
+        out.message = "rewards must be a JSON list of reports";
+        return out;
+    }
+    std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
+    storage_.Run([&](StorageSession& session) {
+        std::optional<PlayerRecord> player = session.FindPlayerByTokenHash(hash);
+        if (!player && !udid.empty()) player = session.FindPlayerByUdid(udid);
+        if (!player) {
+            out.code = kCodeBadAuthorization;
+            out.message = "unknown player";
+            return;
+        }
+        out.playerId = player->id;
+        RollDailyCounters(*player, config_, now);
+        out.data = HandleReports(session, *player, reports, now);
+        session.UpdatePlayer(*player);
+        out.tag["opportunity_ad_healthy"] = player->adRefillsLeft;
+    });
+    return out;
+}
+
+Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, const Json& reports,
+                                std::int64_t now) const {
+    struct Entry {
+        RewardReport report;
+        bool valid = false;
+        std::string reason;
+        const Json* json = nullptr;
+    };
+    std::vector<Entry> entries;
+    std::size_t count = std::min(reports.size(), kMaxReportsPerRequest);
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry entry;
+        bool guidKnown = false;
+        entry.json = &reports[i];
+        entry.valid = ParseRewardReport(reports[i], entry.report, guidKnown, entry.reason);
+        if (!guidKnown) {
+            common::LogWarning("vexel-server: player " + std::to_string(player.id) +
+                               ": report left unconfirmed: " + entry.reason);
+            continue;
+        }
+        entries.push_back(std::move(entry));
+    }
+    // Reports apply in the order the game made them: a ball won on the
+    // turntable must be there before the shot that spends it.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.report.guid < b.report.guid; });
+
+    ReportContext context;
+    context.now = now;
+    bool frozenKnown = false;
+    Json confirmed = Json::array();
+    for (Entry& entry : entries) {
+        std::int64_t guid = entry.report.guid;
+        confirmed.push_back(guid);
+        if (session.IsReportHandled(player.id, guid)) continue;
+        if (entry.valid && entry.report.origin != 1 && !frozenKnown) {
+            for (const auto& w : session.ListWithdrawals(player.id))
+                if (w.freezeType == 1 && (w.status == 1 || w.status == 2 || w.status == 103))
+                    context.frozenMoney += w.freezeAmount;
+            frozenKnown = true;
+        }
+        bool credited = entry.valid &&
+                        ApplyRewardReport(config_, player, entry.report, context, entry.reason);
+        player.money = Cents6(player.money);
+        player.chips = Cents6(player.chips);
+        if (!credited)
+            common::LogWarning("vexel-server: player " + std::to_string(player.id) + " report " +
+                               std::to_string(guid) + " not credited: " + entry.reason);
+        ReportRecord record;
+        record.playerId = player.id;
+        record.guid = guid;
+        record.origin = entry.report.origin;
+        record.credited = credited;
+        record.reason = credited ? "" : entry.reason;
+        record.body = Clip(entry.json->dump());
+        record.handledAt = now;
+        session.InsertReport(record);
+        player.lastGuid = std::max(player.lastGuid, guid);
+    }
+    Json data = Json::object();
+    data["success_guid"] = std::move(confirmed);
+    return data;
+}
+
+Json GameBackend::LoginData(const PlayerRecord& player, const std::string& token, std::int64_t now) const {
+    Json data = Json::object();
+    data["user_id"] = player.id;
+    data["is_organic"] = player.isOrganic;
+    data["guid"] = player.lastGuid;
+    data["balance"] = {{"chips", Cents6(player.chips)}, {"money", Cents6(player.money)}};
+    data["authorization"] = token;
+    data["ad_unit"] = config_.adUnit;
+    data["physical_strength"] = PhysicalStrengthJson(player, config_, now);
+
+    Json tags = Json::object();
+    for (std::size_t i = 0; i < config_.abtestTags.size(); ++i) {
+        const auto& [name, groups] = config_.abtestTags[i];
+        tags[name] = groups[std::size_t(player.id + std::int64_t(i)) % groups.size()];
+    }
+    data["abtest_tags"] = std::move(tags);
+
+    // Every fruit kind is listed, owned or not: the game can only add to a
+    // kind that the collection already names.
+    Json owned;
+    if (!common::TryParseJson(player.fruitsJson, owned) || !owned.is_object()) owned = Json::object();
+    Json fruits = Json::object();
+    for (int type = 2001; type <= 2025; ++type) {
+        std::string key = std::to_string(type);
+        fruits[key] = owned.contains(key) ? owned[key] : Json(0);
+    }
+    data["fruits"] = std::move(fruits);
+
+    if (config_.fixedTurntable) {
+        Json queue = Json::array();
+        for (std::size_t i = std::size_t(std::max(0, player.fixedRewardsPaid));
+             i < config_.fixedTurntable->size(); ++i) {
+            const FixedRewardEntry& e = (*config_.fixedTurntable)[i];
+            queue.push_back({{"type", e.type}, {"amount", e.amount}, {"level", e.level},
+                             {"fixed_num", e.fixedNum}});
+        }
+        data["fixed_reward"] = {{"2", std::move(queue)}};
+    }
+    data["rate_a"] = config_.rateA;
+    data["rate_b"] = config_.rateB;
+    data["nomoads"] = config_.nomoads;
+    data["daily_free_turntable_status"] =
+        config_.dailyFreeTurntable == 1 && player.freeTurntableUsed == 0 ? 0 : 1;
+    data["close_ad_delay"] = config_.closeAdDelay;
+
+    data["open_active_turntable"] = config_.luckyFreeMode;
+    data["active_turntable_status"] = LuckyFreeStatus(player, config_);
+    data["user_active_turntable_num"] = player.luckyCount;
+    data["active_turntable_num"] = config_.luckyFreeCondition;
+    return data;
+}
+
+Json GameBackend::ConfigData() const {
+    Json data = Json::object();
+    data["normal_reward"] = config_.normalRewardJson;
+    data["cash"] = config_.cashJson;
+    data["checkpoint"] = config_.checkpointJson;
+    data["match_coin"] = config_.matchCoin;
+    data["fall_coin"] = config_.fallCoin;
+    data["cash_switch"] = config_.cashSwitch;
+    return data;
+}
+
+}  // namespace server

@@ -1,0 +1,60 @@
+// The game backend: the signed JSON requests the game sends, from the version
+// check to reward reports. Every request must carry a valid signature made
+// with the deployment's signing key; requests that act for a player must carry
+// that player's authorization. Each request is one storage transaction.
+//
+// Paths: "/api/upgrade/check" (GET), "/api/user/guest", "/api/user/auto_login",
+// "/api/ad/add_healthy_by_watch_ad", "/api/ad/watch_ad", "/api/config/get",
+// "/api/support/idfa_appsflyer_id", "/api/support/set_user_organic",
+// "/api/reward/handle", "/api/reward/login_handle", "/api/turntable/close"
+// (POST). The cash-out page at "/api/withdraw/verify" is CashoutPage.
+#pragma once
+
+#include <string>
+
+#include "common/json.hpp"
+#include "server/backend_types.hpp"
+#include "server/server_config.hpp"
+#include "server/storage.hpp"
+#include "server/token_book.hpp"
+
+namespace server {
+
+class GameBackend {
+public:
+    GameBackend(const ServerConfig& config, Storage& storage, const TokenBook& tokens,
+                std::string signingKey, Clock clock);
+
+    BackendResponse Handle(const BackendRequest& request);
+    static bool IsGamePath(const std::string& path);
+
+private:
+    struct Outcome {
+        int code = 0;
+        std::string message;
+        common::Json data;
+        common::Json tag = common::Json::object();
+        std::int64_t playerId = 0;
+    };
+
+    Outcome Dispatch(const BackendRequest& request, std::int64_t now);
+    Outcome CheckVersion(const BackendRequest& request);
+    Outcome GuestLogin(const BackendRequest& request, std::int64_t now);
+    Outcome AutoLogin(const BackendRequest& request, std::int64_t now);
+    Outcome ForPlayer(const BackendRequest& request, std::int64_t now);
+    Outcome LoginReport(const BackendRequest& request, std::int64_t now);
+
+    common::Json LoginData(const PlayerRecord& player, const std::string& token, std::int64_t now) const;
+    common::Json ConfigData() const;
+    common::Json HandleReports(StorageSession& session, PlayerRecord& player,
+                               const common::Json& reports, std::int64_t now) const;
+    static void UpdateDevice(PlayerRecord& player, const common::RequestArgs& args);
+
+    const ServerConfig& config_;
+    Storage& storage_;
+    const TokenBook& tokens_;
+    std::string signingKey_;
+    Clock clock_;
+};
+
+}  // namespace server

@@ -1,0 +1,233 @@
+#include "server/reference_server.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/log.hpp"
+#include "common/request_signature.hpp"
+#include "server/cashout_page.hpp"
+#include "server/form.hpp"
+#include "server/game_backend.hpp"
+#include "server/general_backend.hpp"
+#include "server/secure_random.hpp"
+#include "server/storage.hpp"
+#include "server/token_book.hpp"
+
+namespace server {
+
+struct ReferenceServer::State {
+    ServerConfig config;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<TokenBook> tokens;
+    std::unique_ptr<GameBackend> game;
+    std::unique_ptr<CashoutPage> cashout;
+    std::unique_ptr<GeneralBackend> general;
+    httplib::Server gameHttp;
+    httplib::Server generalHttp;
+    std::thread gameThread;
+    std::thread generalThread;
+    int gamePort = 0;
+    int generalPort = 0;
+    bool running = false;
+    bool logRequests = true;
+};
+
+namespace {
+
+BackendRequest ToBackendRequest(const httplib::Request& req) {
+    BackendRequest request;
+    request.method = req.method;
+    request.path = req.path;
+    std::size_t query = req.target.find('?');
+    if (query != std::string::npos) request.args = ParseForm(std::string_view(req.target).substr(query + 1));
+    if (req.method == "POST") {
+        common::RequestArgs form = ParseForm(req.body);
+        for (auto& [key, value] : form) request.args[key] = std::move(value);
+    }
+    request.authorization = req.get_header_value("Authorization");
+    return request;
+}
+
+void Reply(const BackendResponse& response, httplib::Response& res) {
+    res.status = response.status;
+    for (const auto& [name, value] : response.headers) res.set_header(name, value);
+    res.set_content(response.body, response.contentType.c_str());
+}
+
+void LogRequest(const char* listener, const httplib::Request& req, const BackendResponse& response,
+                std::chrono::steady_clock::time_point start) {
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::ostringstream line;
+    line.imbue(std::locale::classic());
+    line.setf(std::ios::fixed);
+    line.precision(2);
+    line << "vexel-server: " << listener << ' ' << req.method << ' ' << req.path << " player "
+         << response.playerId << " code " << response.code << ' ' << ms << " ms";
+    common::LogInfo(line.str());
+}
+
+void Configure(httplib::Server& http, int threads) {
+    http.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
+    http.set_keep_alive_max_count(100000);
+    http.set_keep_alive_timeout(5);
+    http.set_read_timeout(10);
+    http.set_write_timeout(10);
+    http.set_payload_max_length(1 << 20);
+    http.set_tcp_nodelay(true);
+}
+
+bool Listen(httplib::Server& http, const std::string& host, int port, int& bound,
+            std::thread& thread, std::string& error, const char* what) {
+    if (port == 0) {
+        bound = http.bind_to_any_port(host);
+        if (bound <= 0) {
+            error = std::string(what) + ": cannot listen on " + host + ":0";
+            return false;
+        }
+    } else {
+        if (!http.bind_to_port(host, port)) {
+            error = std::string(what) + ": cannot listen on " + host + ":" + std::to_string(port);
+            return false;
+        }
+        bound = port;
+    }
+    thread = std::thread([&http] { http.listen_after_bind(); });
+    for (int i = 0; i < 400 && !http.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return true;
+}
+
+}  // namespace
+
+bool LoadOrCreateSecretFile(const std::string& path, std::string& secret, std::string& error) {
+    std::ifstream in(path);
+    if (in) {
+        std::getline(in, secret);
+        if (secret.size() >= 32) return true;
+        error = path + ": the token secret is too short";
+        return false;
+    }
+    std::string fresh = RandomHex(32);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        error = path + ": cannot create the token secret";
+        return false;
+    }
+    std::string line = fresh + "\n";
+    bool ok = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        error = path + ": cannot write the token secret";
+        return false;
+    }
+    secret = fresh;
+    return true;
+}
+
+ReferenceServer::ReferenceServer() = default;
+ReferenceServer::~ReferenceServer() { Stop(); }
+
+bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
+    Stop();
+    if (!common::IsValidSigningKey(options.signingKey)) {
+        error = "the URL-signing key must be 32 ASCII letters and digits";
+        return false;
+    }
+    auto state = std::make_unique<State>();
+    if (options.config) {
+        state->config = *options.config;
+    } else if (!LoadBundledConfig(state->config, error)) {
+        return false;
+    }
+    std::string secret = options.tokenSecret;
+    if (secret.empty()) {
+        if (options.databasePath == ":memory:" || options.databasePath.empty())
+            secret = RandomHex(32);
+        else if (!LoadOrCreateSecretFile(options.databasePath + ".secret", secret, error))
+            return false;
+    }
+    state->storage = OpenSqliteStorage(options.databasePath.empty() ? ":memory:" : options.databasePath, error);
+    if (!state->storage) return false;
+
+    Clock clock = options.clock ? options.clock : Clock(SystemClock);
+    state->tokens = std::make_unique<TokenBook>(secret);
+    state->game = std::make_unique<GameBackend>(state->config, *state->storage, *state->tokens,
+                                                options.signingKey, clock);
+    state->cashout = std::make_unique<CashoutPage>(state->config, *state->storage, *state->tokens,
+                                                   options.signingKey, clock);
+    state->general = std::make_unique<GeneralBackend>(state->config, *state->storage, clock);
+    state->logRequests = options.logRequests;
+
+    int threads = options.threadsPerListener > 0
+                      ? options.threadsPerListener
+                      : int(std::max(72u, std::thread::hardware_concurrency() + 8));
+    Configure(state->gameHttp, threads);
+    Configure(state->generalHttp, std::min(threads, 16));
+
+    State* s = state.get();
+    auto game = [s](const httplib::Request& req, httplib::Response& res) {
+        auto start = std::chrono::steady_clock::now();
+        BackendResponse response;
+        if (req.path == "/health") {
+            response.contentType = "text/plain";
+            response.body = "ok";
+        } else if (req.path == CashoutPage::kPath) {
+            response = s->cashout->Handle(ToBackendRequest(req));
+        } else {
+            response = s->game->Handle(ToBackendRequest(req));
+        }
+        Reply(response, res);
+        if (s->logRequests && req.path != "/health") LogRequest("game", req, response, start);
+    };
+    auto general = [s](const httplib::Request& req, httplib::Response& res) {
+        auto start = std::chrono::steady_clock::now();
+        BackendResponse response;
+        if (req.path == "/health") {
+            response.contentType = "text/plain";
+            response.body = "ok";
+        } else {
+            response = s->general->Handle(ToBackendRequest(req));
+        }
+        Reply(response, res);
+        if (s->logRequests && req.path != "/health") LogRequest("general", req, response, start);
+    };
+    state->gameHttp.Get(".*", game).Post(".*", game);
+    state->generalHttp.Get(".*", general).Post(".*", general);
+
+    if (!Listen(state->gameHttp, options.gameHost, options.gamePort, state->gamePort,
+                state->gameThread, error, "game backend"))
+        return false;
+    if (!Listen(state->generalHttp, options.generalHost, options.generalPort, state->generalPort,
+                state->generalThread, error, "general backend")) {
+        state->gameHttp.stop();
+        state->gameThread.join();
+        return false;
+    }
+    state->running = true;
+    state_ = std::move(state);
+    return true;
+}
+
+void ReferenceServer::Stop() {
+    if (!state_) return;
+    state_->gameHttp.stop();
+    state_->generalHttp.stop();
+    if (state_->gameThread.joinable()) state_->gameThread.join();
+    if (state_->generalThread.joinable()) state_->generalThread.join();
+    state_.reset();
+}
+
+bool ReferenceServer::Running() const { return state_ && state_->running; }
+int ReferenceServer::GamePort() const { return state_ ? state_->gamePort : 0; }
+int ReferenceServer::GeneralPort() const { return state_ ? state_->generalPort : 0; }
+
+}  // namespace server

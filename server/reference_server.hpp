@@ -1,0 +1,72 @@
+// vexel-server in-process: the game backend and the general backend on two
+// loopback HTTP listeners, over one SQLite store.
+//
+//   server::ServerOptions options;
+//   options.signingKey = key;               // the 32-character URL-signing key, by value
+//   options.databasePath = dataDir + "/server.db";
+//   server::ReferenceServer backend;
+//   std::string error;
+//   if (!backend.Start(options, error)) ...;          // error says what and why
+//   backend.GamePort(), backend.GeneralPort();        // the bound ports (0 asks for free ones)
+//   ...
+//   backend.Stop();                                   // also done by the destructor
+//
+// Configuration: options.config, else the bundled configuration (with the
+// game's level regions from assets/config/checkpoint.json when present). Load
+// a file with LoadServerConfigFile (server_config.hpp); its errors name the key.
+//
+// Tokens: authorization tokens are derived from options.tokenSecret. Left
+// empty, the secret is kept in the file "<database>.secret" (created on first
+// start, readable by the owner only), or is random for ":memory:".
+//
+// Threads: each listener serves requests on its own pool; Start returns once
+// both accept connections. Logs one line per request (path, player, code,
+// time taken), never a secret or a token.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "server/backend_types.hpp"
+#include "server/server_config.hpp"
+
+namespace server {
+
+struct ServerOptions {
+    std::string gameHost = "127.0.0.1";
+    int gamePort = 0;
+    std::string generalHost = "127.0.0.1";
+    int generalPort = 0;
+    std::string databasePath = ":memory:";
+    std::string signingKey;
+    std::string tokenSecret;
+    std::optional<ServerConfig> config;
+    Clock clock;                 // default: the system clock
+    int threadsPerListener = 0;  // 0: enough for 64 kept-alive connections
+    bool logRequests = true;
+};
+
+class ReferenceServer {
+public:
+    ReferenceServer();
+    ~ReferenceServer();
+    ReferenceServer(const ReferenceServer&) = delete;
+    ReferenceServer& operator=(const ReferenceServer&) = delete;
+
+    bool Start(const ServerOptions& options, std::string& error);
+    void Stop();
+    bool Running() const;
+
+    int GamePort() const;
+    int GeneralPort() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Reads the token secret kept beside a database, creating it when missing.
+bool LoadOrCreateSecretFile(const std::string& path, std::string& secret, std::string& error);
+
+}  // namespace server

@@ -1,0 +1,67 @@
+// What a reward report may credit. Players cash out real money, so a report
+// is credited only when the game could really have produced it:
+//  - a shot (origin 1) spends a ball and pays coins of at most bubble_num x the
+//    larger coin rate, plus prop-time dollars of at most bubble_num x 0.01;
+//  - a turntable spin (origin 2) pays one prize its tables can draw at the
+//    player's money balance, or the head of its fixed queue; the daily free
+//    spin only once a day;
+//  - a lucky-free spin (origin 3) pays one prize of its own tables, once a day,
+//    after the day's bubble count has been reached.
+// A report that fails is still confirmed to the game (so it stops resending)
+// but credits nothing; the reason is kept and logged.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/json.hpp"
+#include "server/server_config.hpp"
+#include "server/storage.hpp"
+
+namespace server {
+
+struct ReportPrize {
+    int type = 0;
+    double amount = 0;
+    int level = 0;
+    int fixedNum = 0;
+};
+
+struct RewardReport {
+    std::int64_t guid = 0;
+    int origin = 0;
+    int bubbleNum = 0;
+    int freeTurntable = 0;
+    std::vector<ReportPrize> prizes;
+};
+
+// Reads the report id first: `guidKnown` tells whether the report can be
+// confirmed even when the rest is malformed (then `reason` says what).
+bool ParseRewardReport(const common::Json& json, RewardReport& out, bool& guidKnown,
+                       std::string& reason);
+
+struct ReportContext {
+    std::int64_t now = 0;
+    // Dollars frozen in open withdrawals: a player who cashed out during a run
+    // still draws from the tables of the balance the game shows.
+    double frozenMoney = 0;
+};
+
+// Credits `player` when the report is possible; otherwise leaves the player
+// unchanged and returns false with the reason.
+bool ApplyRewardReport(const ServerConfig& config, PlayerRecord& player,
+                       const RewardReport& report, const ReportContext& context,
+                       std::string& reason);
+
+// Highest threshold not above `condition`; -1 when there is none.
+int PickSectionIndex(const std::vector<RewardSection>& sections, double condition);
+
+// Keeps the daily counters on the current day, resetting them at the boundary.
+void RollDailyCounters(PlayerRecord& player, const ServerConfig& config, std::int64_t now);
+std::int64_t DayIndex(const ServerConfig& config, std::int64_t now);
+
+// Lucky-free status as the login reply gives it (0 not earned, 1 earned, 2 spun).
+int LuckyFreeStatus(const PlayerRecord& player, const ServerConfig& config);
+
+}  // namespace server

@@ -1,0 +1,122 @@
+// vexel-server [--config FILE] [--db FILE] [--listen HOST:PORT]
+//              [--general-listen HOST:PORT] --signing-key-file FILE
+// Serves the game backend and the general backend until SIGINT or SIGTERM.
+// Prints "listening on HOST:PORT" and "general listening on HOST:PORT" on
+// stdout once both accept connections; logs go to stderr.
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "common/log.hpp"
+#include "common/request_signature.hpp"
+#include "server/reference_server.hpp"
+
+namespace {
+
+void Usage() {
+    std::cerr << "usage: vexel-server [--config FILE] [--db FILE] [--listen HOST:PORT] "
+                 "[--general-listen HOST:PORT] --signing-key-file FILE\n";
+}
+
+bool ParseHostPort(const std::string& text, std::string& host, int& port) {
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = text.substr(0, colon);
+    std::string digits = text.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::stoi(digits);
+    return port <= 65535;
+}
+
+bool ReadSigningKey(const std::string& path, std::string& key, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::getline(in, key);
+    while (!key.empty() && (key.back() == '\r' || key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    if (!common::IsValidSigningKey(key)) {
+        error = path + ": must hold the 32-character URL-signing key (ASCII letters and digits)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::ServerOptions options;
+    options.databasePath = "vexel-server.db";
+    std::string configPath, keyPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string flag = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        bool ok = true;
+        if (flag == "--config") ok = value(configPath);
+        else if (flag == "--db") ok = value(options.databasePath);
+        else if (flag == "--signing-key-file") ok = value(keyPath);
+        else if (flag == "--listen") ok = value(text) && ParseHostPort(text, options.gameHost, options.gamePort);
+        else if (flag == "--general-listen")
+            ok = value(text) && ParseHostPort(text, options.generalHost, options.generalPort);
+        else if (flag == "--help" || flag == "-h") {
+            Usage();
+            return 0;
+        } else ok = false;
+        if (!ok) {
+            std::cerr << "vexel-server: bad argument " << flag << "\n";
+            Usage();
+            return 2;
+        }
+    }
+    if (keyPath.empty()) {
+        std::cerr << "vexel-server: --signing-key-file is required\n";
+        Usage();
+        return 2;
+    }
+    std::string error;
+    if (!ReadSigningKey(keyPath, options.signingKey, error)) {
+        std::cerr << "vexel-server: " << error << "\n";
+        return 1;
+    }
+    if (!configPath.empty()) {
+        server::ServerConfig config;
+        if (!server::LoadServerConfigFile(configPath, config, error)) {
+            std::cerr << "vexel-server: " << error << "\n";
+            return 1;
+        }
+        options.config = std::move(config);
+    }
+
+    // Block the stop signals before any thread starts so only sigwait sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    server::ReferenceServer backend;
+    if (!backend.Start(options, error)) {
+        std::cerr << "vexel-server: " << error << "\n";
+        return 1;
+    }
+    std::cout << "listening on " << options.gameHost << ":" << backend.GamePort() << "\n"
+              << "general listening on " << options.generalHost << ":" << backend.GeneralPort() << "\n"
+              << std::flush;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    common::LogInfo("vexel-server: stopping");
+    backend.Stop();
+    return 0;
+}

@@ -1,0 +1,108 @@
+// What the backend keeps, behind one interface so that another store (for
+// example PostgreSQL, when players outgrow one machine) can replace SQLite
+// without touching the request handling.
+//
+// Every request runs inside exactly one transaction: Storage::Run hands the
+// work a StorageSession; the work's changes are committed when it returns and
+// rolled back when it throws. Sessions are never shared between threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct PlayerRecord {
+    std::int64_t id = 0;
+    std::string udid;
+    std::string tokenHash;   // SHA-256 of the authorization token; never the token
+    std::string tokenSalt;   // the token is HMAC(server secret, salt), see TokenBook
+    double chips = 0;
+    double money = 0;        // spendable dollars (frozen amounts already taken out)
+    std::string isOrganic = "1";
+    std::string mediaSource;
+    std::int64_t lastGuid = 0;  // highest report id handled, the login's "guid"
+
+    // Ball energy, on the backend's clock.
+    std::int64_t diceLifestamp = 0;
+    int diceExtra = 0;
+
+    // Daily counters; `day` is the day they belong to.
+    std::int64_t day = 0;
+    int adRefillsLeft = 0;
+    int luckyCount = 0;
+    int luckyStatus = 0;         // 0 not earned, 1 earned, 2 spun
+    int freeTurntableUsed = 0;
+
+    int fixedRewardsPaid = 0;    // position in the fixed turntable queue
+    std::string fruitsJson = "{}";
+
+    std::string idfa, appsflyerId;
+    std::string bundleId, deviceInfo, language, timezone;
+    std::int64_t createdAt = 0;
+};
+
+struct WithdrawalRecord {
+    std::int64_t id = 0;
+    std::int64_t playerId = 0;
+    int cashId = 0;
+    int freezeType = 0;       // 1 money, 2 coins
+    double freezeAmount = 0;
+    std::string address;
+    int status = 1;           // 1 Waiting, 2 Pending, 3 Success, 4 Failed, 103 Auditing
+    std::int64_t createdAt = 0;
+    std::int64_t updatedAt = 0;
+    std::string currency;
+    std::string name;
+    double outAmount = 0;
+};
+
+struct ReportRecord {
+    std::int64_t playerId = 0;
+    std::int64_t guid = 0;
+    int origin = 0;
+    bool credited = false;
+    std::string reason;       // why it was not credited; empty when it was
+    std::string body;         // the report as received (JSON)
+    std::int64_t handledAt = 0;
+};
+
+class StorageSession {
+public:
+    virtual ~StorageSession() = default;
+
+    virtual std::optional<PlayerRecord> FindPlayerById(std::int64_t id) = 0;
+    virtual std::optional<PlayerRecord> FindPlayerByUdid(const std::string& udid) = 0;
+    virtual std::optional<PlayerRecord> FindPlayerByTokenHash(const std::string& tokenHash) = 0;
+    // Returns the new player's id.
+    virtual std::int64_t InsertPlayer(const PlayerRecord& player) = 0;
+    virtual void UpdatePlayer(const PlayerRecord& player) = 0;
+
+    virtual bool IsReportHandled(std::int64_t playerId, std::int64_t guid) = 0;
+    virtual void InsertReport(const ReportRecord& report) = 0;
+
+    virtual std::int64_t InsertWithdrawal(const WithdrawalRecord& withdrawal) = 0;
+    // Newest first.
+    virtual std::vector<WithdrawalRecord> ListWithdrawals(std::int64_t playerId) = 0;
+
+    // Reports the backends only keep (watched adverts, ids, A/B groups, general logins).
+    // playerId 0 when the event belongs to no known player.
+    virtual void InsertEvent(std::int64_t playerId, const std::string& kind,
+                             const std::string& payloadJson, std::int64_t at) = 0;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    virtual void Run(const std::function<void(StorageSession&)>& work) = 0;
+};
+
+// Opens (creating and migrating as needed) a SQLite file in WAL mode;
+// ":memory:" gives a private in-memory store. Null with `error` on failure.
+std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string& error);
+
+}  // namespace server

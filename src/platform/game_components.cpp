@@ -1,0 +1,59 @@
+#include "platform/game_components.hpp"
+
+#include "common/log.hpp"
+#include "engine/engine.hpp"
+#include "engine/game_start.hpp"
+#include "engine/scene/component_registry.hpp"
+#include "platform/application_scene.hpp"
+#include "platform/start_scene.hpp"
+#include "support/audio_manager.hpp"
+#include "ui/award_effect.hpp"
+#include "ui/dialog_base.hpp"
+#include "ui/global_loading_panel.hpp"
+#include "ui/global_notice_panel.hpp"
+#include "ui/global_notice_pool.hpp"
+#include "ui/loading_panel.hpp"
+#include "ui/notice_item.hpp"
+#include "ui/sprite_load.hpp"
+#include "ui/ui_command_script.hpp"
+#include "ui/ui_command_trace.hpp"
+#include "ui/ui_layer_modules.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace platform {
+
+void RegisterGameComponents() {
+    using engine::ComponentRegistry;
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ComponentRegistry::Register<ApplicationScene>("ApplicationScene");
+    ComponentRegistry::Register<StartScene>("StartScene");
+    ComponentRegistry::Register<support::AudioManager>("AudioManager");
+    ComponentRegistry::Register<ui::UIManager>("UIManager");
+    ComponentRegistry::Register<ui::WorldUIModul>("WorldUIModul");
+    ComponentRegistry::Register<ui::HUDUIModul>("HUDUIModul");
+    ComponentRegistry::Register<ui::MainUIModul>("MainUIModul");
+    ComponentRegistry::Register<ui::SecondUIModul>("SecondUIModul");
+    ComponentRegistry::Register<ui::NoticeModul>("NoticeModul");
+    ComponentRegistry::Register<ui::LoadingPanel>("LoadingPanel");
+    ComponentRegistry::Register<ui::GlobalNoticePanel>("GlobalNoticePanel");
+    ComponentRegistry::Register<ui::GlobalNoticePool>("GlobalNoticePool");
+    ComponentRegistry::Register<ui::NoticeItem>("NoticeItem");
+    ComponentRegistry::Register<ui::GlobalLoadingPanel>("GlobalLoadingPanel");
+    ComponentRegistry::Register<ui::AwardEffect>("AwardEffect");
+    ComponentRegistry::Register<ui::UIPool>("UIPool");
+    ComponentRegistry::Register<ui::DialogBase>("DialogBase");
+    ComponentRegistry::Register<ui::SpriteLoad>("SpriteLoad");
+    ComponentRegistry::Register<ui::UICommandScript>("UICommandScript");
+}
+
+void InstallGameStart() {
+    RegisterGameComponents();
+    engine::GameStart::Register("game", [](engine::GameStartContext& context) {
+        if (!context.traceFile.empty()) ui::UICommandTrace::Open(context.traceFile);
+        return context.engine.LoadScene(FIRST_SCENE);
+    });
+}
+
+}  // namespace platform

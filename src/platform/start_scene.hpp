@@ -1,0 +1,36 @@
+// StartScene: the start component of the game scene, on the object that
+// also carries the managers. When it is created it loads the text table,
+// publishes every manager's Instance (InitInstance on each IManager of its
+// object), reloads the pending reports, then starts the audio manager, the
+// game manager and the UI manager in that order. On its first frame it opens
+// the connection: the game manager's StartConnection, which shows the
+// loading panel and starts the server conversation.
+//
+// Until the game manager and the request channel exist, the two steps that
+// belong to them are hooks; the default connection only opens the loading
+// panel, so the game waits there.
+#pragma once
+
+#include <functional>
+
+#include "engine/scene/component.hpp"
+
+namespace platform {
+
+class StartScene : public engine::Component {
+public:
+    using Step = std::function<void()>;
+    // Reporter.LoadReportFile: runs before any manager starts.
+    static void SetReportLoader(Step step);
+    // GameManager.InitManager (between the audio and the UI manager).
+    static void SetGameManagerStart(Step step);
+    // GameManager.StartConnection, on the first frame.
+    static void SetConnectionStarter(Step step);
+    // Back to the defaults (tests).
+    static void ResetHooks();
+
+    void Awake() override;
+    void Start() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// LoadingPanel: the start-up screen with its progress bar, on screen from UI
+// start-up until LoadingPanelClose (10016). LoadingProgress (10044) moves the
+// bar to a target over a duration (replacing any running move, so the bar
+// continues from where it is) and can call an action a delay after.
+#pragma once
+
+#include <string>
+
+#include "ui/ui_base_element.hpp"
+
+namespace engine {
+class Image;
+class Slider;
+class Text;
+}  // namespace engine
+
+namespace ui {
+
+class LoadingPanel : public UIBaseElement {
+public:
+    static constexpr int TIP_TEXT_KEY = 33001;
+
+    void InitElement(engine::GameObject* parent) override;
+    void OpenPanel(const UIArgs& args);
+    void ClosePanel(const UIArgs& args);
+    void OnProgress(const UIArgs& args);
+
+    // A fill of 0..1 as the bar's label: one decimal only when needed ("50%", "70.5%").
+    static std::string ProgressText(float value);
+
+    engine::Slider* Bar() const { return barSlider; }
+    engine::Text* BarText() const { return barText; }
+
+private:
+    engine::Slider* barSlider = nullptr;
+    engine::Text* barText = nullptr;
+    engine::Text* tipText = nullptr;
+    engine::Image* fillImg = nullptr;
+    engine::Tween _mainSe;
+};
+
+}  // namespace ui

@@ -1,0 +1,115 @@
+#include "ui/ui_layer_modules.hpp"
+
+#include "common/log.hpp"
+#include "engine/engine.hpp"
+#include "engine/resources/resources.hpp"
+#include "engine/ui/canvas.hpp"
+#include "ui/award_effect.hpp"
+#include "ui/global_loading_panel.hpp"
+#include "ui/global_notice_panel.hpp"
+#include "ui/loading_panel.hpp"
+#include "ui/res_load.hpp"
+#include "ui/ui_base_element.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace ui {
+
+std::vector<UIBaseElement*> UILayerModul::GetUIElements() const {
+    std::vector<UIBaseElement*> out;
+    gameObject()->GetComponentsInChildren<UIBaseElement>(out, true);
+    return out;
+}
+
+engine::Canvas* UILayerModul::GetCanvas() const { return gameObject()->GetComponent<engine::Canvas>(); }
+
+void UILayerModul::UseMainCamera() {
+    if (auto* canvas = GetCanvas()) {
+        canvas->SetRenderMode(engine::CanvasRenderMode::ScreenSpaceCamera);
+        canvas->SetPlaneDistance(5);
+    }
+}
+
+void UILayerModul::InitModul(UIManager* mgr) {
+    m_mgr = mgr;
+    if (UsesCameraFirst()) UseMainCamera();
+    CreatePanels();
+    // Only what is active now: a panel template saved inactive stays out
+    // until whoever activates it initialises it.
+    std::vector<UIBaseElement*> elements;
+    gameObject()->GetComponentsInChildren<UIBaseElement>(elements, false);
+    for (UIBaseElement* element : elements) element->InitElement(gameObject());
+    AfterInit();
+}
+
+engine::GameObject* UILayerModul::CreatePanel(const std::string& path) {
+    const std::string full = std::string(ResLoad::UI_PATH) + path;
+    if (engine::Resources::FindFile(full, {".json"}).empty()) {
+        common::LogWarning("UI panel template missing, skipped: " + full);
+        return nullptr;
+    }
+    return ResLoad::InstantiateUI(path, gameObject());
+}
+
+void WorldUIModul::ShowBlockAwardEffect(common::Vec3 position, const std::string& amount, common::Color textColor,
+                                        common::Color outlineColor) {
+    if (!Mgr()) return;
+    AwardEffect* view = Mgr()->GetAwardEffectPrefab(gameObject());
+    if (!view) return;
+    view->gameObject()->SetPosition(position);
+    view->ShowOn(amount, textColor, outlineColor);
+}
+
+void WorldUIModul::ShowBlockAwardEffect(common::Vec3 position, const std::string& amount) {
+    if (!Mgr()) return;
+    AwardEffect* view = Mgr()->GetAwardEffectPrefab(gameObject());
+    if (!view) return;
+    view->gameObject()->SetPosition(position);
+    view->ShowOn(amount);
+}
+
+void HUDUIModul::CreatePanels() {
+    topBar = CreatePanel("HUD/TopBar");
+    floatAward = CreatePanel("HUD/FloatAward");
+    fresherChecker = CreatePanel("HUD/FresherNotice");
+}
+
+void MainUIModul::CreatePanels() {
+    getBallPanel = CreatePanel("MainUI/GetBall");
+    evaluatePanel = CreatePanel("MainUI/EvaluatePanel");
+}
+
+void SecondUIModul::CreatePanels() {
+    fruitPanel = CreatePanel("SecondUI/FruitPanel");
+    redeemPanel = CreatePanel("SecondUI/Redeem");
+    turntablePanel = CreatePanel("SecondUI/Turntable");
+    menuPanel = CreatePanel("SecondUI/MenuPanel");
+    settingPanel = CreatePanel("SecondUI/SettingPanel");
+    transactionPanel = CreatePanel("SecondUI/Transaction");
+    feverPanel = CreatePanel("SecondUI/FeverPanel");
+}
+
+void NoticeModul::CreatePanels() {
+    if (auto* o = CreatePanel("NoticeUI/LoadingPanel")) loadingPanel = o->GetComponent<LoadingPanel>();
+    updatePanel = CreatePanel("NoticeUI/Update");
+    if (updatePanel) {
+        for (const auto& c : updatePanel->Components())
+            if (auto* target = dynamic_cast<IIgnoreUpdateTarget*>(c.get()))
+                target->SetIgnoreUpdateAction([this] { IngroeUpdateEvent(); });
+    }
+    if (auto* o = CreatePanel("NoticeUI/GlobalNotice")) globalNotice = o->GetComponent<GlobalNoticePanel>();
+    if (auto* o = CreatePanel("NoticeUI/GlobalLoading")) globalLoadingRing = o->GetComponent<GlobalLoadingPanel>();
+}
+
+std::function<void()>& NoticeModul::IgnoreUpdateHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void NoticeModul::SetIgnoreUpdateHandler(std::function<void()> handler) { IgnoreUpdateHandler() = std::move(handler); }
+
+void NoticeModul::IngroeUpdateEvent() {
+    if (auto& handler = IgnoreUpdateHandler()) handler();
+    else common::LogWarning("NoticeModul: no login report to send after a skipped update");
+}
+
+}  // namespace ui

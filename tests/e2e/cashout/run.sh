@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs the pinned browser driver into WORK_DIR (once per lock file) and
+# runs the cash-out page test against SERVER_BINARY.
+# Usage: run.sh SERVER_BINARY CONFIG_FILE WORK_DIR
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+server_binary="$1" config_file="$2" work_dir="$3"
+mkdir -p "$work_dir"
+if ! cmp -s "$here/package-lock.json" "$work_dir/package-lock.json" || [ ! -d "$work_dir/node_modules/playwright-core" ]; then
+  cp "$here/package.json" "$here/package-lock.json" "$work_dir/"
+  (cd "$work_dir" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+exec node "$here/cashout_test.mjs" "$server_binary" "$config_file" "$work_dir"

@@ -1,0 +1,76 @@
+#include "platform/application_scene.hpp"
+#include "engine/ui/text.hpp"
+#include "platform/start_scene.hpp"
+#include "support/audio_manager.hpp"
+#include "ui/loading_panel.hpp"
+#include "ui/text_getter.hpp"
+#include "ui/ui_layer_modules.hpp"
+#include "ui_fixture.hpp"
+
+namespace uitest {
+namespace {
+
+using platform::StartScene;
+
+TEST_F(UITest, TheStartObjectStartsTextsInstancesReportsAudioGameAndUiInOrder) {
+    std::vector<std::string> order;
+    StartScene::SetReportLoader([&] {
+        // Every manager is published before anything starts.
+        EXPECT_NE(support::AudioManager::Instance(), nullptr);
+        EXPECT_NE(ui::UIManager::Instance(), nullptr);
+        EXPECT_TRUE(ui::TextGetter::Has(33001)) << "the text table is loaded first";
+        order.push_back("reports");
+    });
+    StartScene::SetGameManagerStart([&] {
+        EXPECT_GT(support::AudioManager::Instance()->ClipCount(), 0u);
+        EXPECT_FALSE(ui::UIManager::Instance()->Started());
+        order.push_back("game");
+    });
+    StartScene::SetConnectionStarter([&] { order.push_back("connect"); });
+    ui::UIManager& mgr = Boot();
+    EXPECT_TRUE(mgr.Started());
+    EXPECT_EQ(order, (std::vector<std::string>{"reports", "game"}));
+    Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"reports", "game", "connect"}));
+}
+
+TEST_F(UITest, WithoutTheGameManagerTheFirstFrameOpensTheLoadingPanelAndStaysThere) {
+    ui::UIManager& mgr = Boot();
+    ui::LoadingPanel* loading = mgr.noticeModul->loadingPanel;
+    EXPECT_EQ(loading->OpenCount(), 0);
+    Step();
+    EXPECT_EQ(loading->OpenCount(), 1);
+    StepSeconds(2);
+    EXPECT_TRUE(loading->gameObject()->ActiveInHierarchy());
+    EXPECT_EQ(loading->BarText()->GetText(), "0%");
+}
+
+TEST_F(UITest, TheFirstSceneKeepsTheLibraryObjectAndLoadsTheGameScene) {
+    ASSERT_TRUE(E().LoadScene("Boot"));
+    Step();
+    EXPECT_EQ(E().SceneName(), "BubbleGame");
+    engine::GameObject* native = E().Find(platform::QzApplication::LibraryObjectName());
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(platform::QzApplication::AppInstance(), native->GetComponent<platform::QzApplication>());
+    EXPECT_NE(ui::UIManager::Instance(), nullptr);
+
+    // A second application component refuses to take over.
+    auto* second = E().CreateObject("another")->AddComponent<platform::ApplicationScene>();
+    EXPECT_TRUE(second->Refused());
+    EXPECT_TRUE(Logged("only one instance", common::LogLevel::Error));
+    EXPECT_NE(platform::QzApplication::AppInstance(), second);
+
+    auto* app = native->GetComponent<platform::QzApplication>();
+    int raised = 0;
+    auto& background = platform::QzApplication::onApplicationDidEnterBackground();
+    const auto handle = background.Subscribe([&] { ++raised; });
+    app->OnApplicationFocus(false);
+    app->OnApplicationFocus(true);
+    EXPECT_EQ(CountLogged("ApplicationScene--------进入后台 "), 1);
+    EXPECT_EQ(CountLogged("ApplicationScene--------进入前台 "), 1);
+    EXPECT_EQ(raised, 0) << "focus changes only log";
+    background.Unsubscribe(handle);
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,172 @@
+#include "ui/ui_manager.hpp"
+
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/text.hpp"
+#include "ui/award_effect.hpp"
+#include "ui/global_notice_pool.hpp"
+#include "ui/global_notice_panel.hpp"
+#include "ui/ui_base_element.hpp"
+#include "ui/ui_layer_modules.hpp"
+#include "ui_fixture.hpp"
+
+namespace uitest {
+namespace {
+
+using ui::UICommands;
+using ui::UIManager;
+
+class ModalPanel : public ui::UIBaseElement {
+public:
+    void InitElement(engine::GameObject*) override { SetMaskControl(true); }
+};
+
+TEST_F(UITest, LayersAreBuiltInOrderAndMissingPanelTemplatesAreSkippedByName) {
+    UIManager& mgr = Boot();
+    ASSERT_TRUE(mgr.worldModul && mgr.hud && mgr.mainUI && mgr.secondUI && mgr.noticeModul);
+    // Created at the scene root in the fixed order, each drawn above the one before.
+    std::vector<std::string> layers;
+    std::vector<int> orders;
+    for (const auto& root : E().Roots())
+        if (auto* canvas = root->GetComponent<engine::Canvas>()) {
+            layers.push_back(root->Name());
+            orders.push_back(canvas->SortingOrder());
+        }
+    EXPECT_EQ(layers, (std::vector<std::string>{"WorldUI", "HUD", "MainUI", "SecondUI", "NoticeUI"}));
+    EXPECT_TRUE(std::is_sorted(orders.begin(), orders.end()));
+    EXPECT_EQ(mgr.hud->GetCanvas()->PlaneDistance(), 5);
+
+    EXPECT_NE(mgr.noticeModul->loadingPanel, nullptr);
+    EXPECT_NE(mgr.noticeModul->globalNotice, nullptr);
+    EXPECT_NE(mgr.noticeModul->globalLoadingRing, nullptr);
+    EXPECT_EQ(mgr.noticeModul->updatePanel, nullptr);
+    EXPECT_EQ(mgr.hud->topBar, nullptr);
+    EXPECT_TRUE(Logged("Prefabs/UI/HUD/TopBar", common::LogLevel::Warning));
+    EXPECT_TRUE(Logged("Prefabs/UI/SecondUI/FeverPanel", common::LogLevel::Warning));
+    EXPECT_TRUE(Logged("Prefabs/UI/HUD/Health2", common::LogLevel::Warning));
+
+    // Each notice-layer panel subscribed once, to its own commands.
+    for (auto cmd : {UICommands::ShowNotice, UICommands::GlobalLoading, UICommands::LoadingPanelOpen,
+                     UICommands::LoadingPanelClose, UICommands::LoadingProgress})
+        EXPECT_EQ(ui::UICommandRegistry::HandlerCount(cmd), 1u) << ui::UICommandName(cmd);
+}
+
+TEST_F(UITest, ACommandSentBeforeTheUiManagerStartsReachesNobody) {
+    UIManager::CallUICmd(UICommands::ShowNotice, {std::string("too early")});
+    UIManager& mgr = Boot();
+    StepSeconds(0.5f);
+    EXPECT_EQ(mgr.noticeModul->globalNotice->Pool()->CreatedCount(), 0u);
+    UIManager::CallUICmd(UICommands::ShowNotice, {std::string("now")});
+    EXPECT_EQ(mgr.noticeModul->globalNotice->Pool()->CreatedCount(), 1u);
+}
+
+TEST_F(UITest, ReloadingTheGameSceneLeavesOnlyTheNewPanelsSubscribed) {
+    Boot();
+    Step();
+    ASSERT_TRUE(E().LoadScene("BubbleGame"));
+    Step();
+    for (auto cmd : {UICommands::ShowNotice, UICommands::GlobalLoading, UICommands::LoadingProgress})
+        EXPECT_EQ(ui::UICommandRegistry::HandlerCount(cmd), 1u) << ui::UICommandName(cmd);
+    UIManager::CallUICmd(UICommands::ShowNotice, {std::string("after the reload")});
+    EXPECT_EQ(UIManager::Instance()->noticeModul->globalNotice->Pool()->CreatedCount(), 1u);
+}
+
+TEST_F(UITest, OpeningAModalPanelTwiceAndClosingOncePopsBoth) {
+    auto* panel = E().CreateObject("Menu")->AddComponent<ModalPanel>();
+    panel->InitElement(nullptr);
+    panel->OpenUI();
+    panel->OpenUI();
+    EXPECT_EQ(UIManager::ControlMaskDepth(), 2u);
+    EXPECT_EQ(panel->OpenCount(), 2);
+    EXPECT_TRUE(MaskControl());
+    panel->CloseUI();
+    EXPECT_EQ(UIManager::ControlMaskDepth(), 0u);
+    EXPECT_EQ(panel->OpenCount(), 0);
+    EXPECT_FALSE(MaskControl());
+    EXPECT_TRUE(Logged("Menu即将入栈", common::LogLevel::Info));
+    EXPECT_TRUE(Logged("开启玩家控制", common::LogLevel::Info));
+}
+
+TEST_F(UITest, TwoModalPanelsGiveControlBackOnlyWhenBothAreClosed) {
+    auto* first = E().CreateObject("Redeem")->AddComponent<ModalPanel>();
+    auto* second = E().CreateObject("Menu")->AddComponent<ModalPanel>();
+    first->InitElement(nullptr);
+    second->InitElement(nullptr);
+    first->OpenUI();
+    second->OpenUI();
+    first->CloseUI();  // pops the top entry, which is the menu's
+    EXPECT_TRUE(Logged("Menu出栈", common::LogLevel::Info));
+    EXPECT_EQ(UIManager::ControlMaskDepth(), 1u);
+    EXPECT_TRUE(MaskControl());
+    second->CloseUI();
+    EXPECT_EQ(UIManager::ControlMaskDepth(), 0u);
+    EXPECT_FALSE(MaskControl());
+}
+
+TEST_F(UITest, APopOnAnEmptyStackOnlyLogsAndClearsTheFlag) {
+    economy::GameManager::Instance->MaskControl = true;
+    UIManager::RemoveUIControlMaks();
+    EXPECT_EQ(UIManager::ControlMaskDepth(), 0u);
+    EXPECT_FALSE(MaskControl());
+    EXPECT_TRUE(Logged("当前栈内剩余：0", common::LogLevel::Info));
+}
+
+TEST_F(UITest, ANonModalPanelCountsOpensWithoutTouchingTheMask) {
+    auto* panel = E().CreateObject("TopBar")->AddComponent<ModalPanel>();
+    panel->OpenUI();
+    panel->OpenUI();
+    EXPECT_EQ(panel->OpenCount(), 2);
+    EXPECT_EQ(UIManager::ControlMaskDepth(), 0u);
+    panel->CloseUI();
+    EXPECT_EQ(panel->OpenCount(), 0);
+}
+
+TEST_F(UITest, CommonSpritesAreKeyedByNameAndAMissingOneIsLogged) {
+    UIManager& mgr = Boot();
+    auto coin = mgr.GetSprite("coin");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->Name(), "coin");
+    EXPECT_GE(mgr.SpritesAssets().size(), 10u);
+    EXPECT_EQ(mgr.GetSprite("nothing_here"), nullptr);
+    EXPECT_TRUE(Logged("no sprite nothing_here", common::LogLevel::Warning));
+}
+
+TEST_F(UITest, AwardTextsComeFromThePoolAndGoBackAfterHalfASecond) {
+    UIManager& mgr = Boot();
+    Step();
+    mgr.worldModul->ShowBlockAwardEffect({1, 2, 0}, "15");
+    mgr.worldModul->ShowBlockAwardEffect({-1, 2, 0}, "0.01", mgr.effectdollerColor, mgr.effectOutlinedollerColor);
+    std::vector<ui::AwardEffect*> views;
+    mgr.worldModul->gameObject()->GetComponentsInChildren<ui::AwardEffect>(views, true);
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_EQ(views[0]->AwardText()->GetText(), "15");
+    EXPECT_NEAR(views[0]->gameObject()->Position().x, 1, 1e-4);
+    EXPECT_EQ(views[1]->AwardText()->GetColor().g, mgr.effectdollerColor.g);
+    StepSeconds(0.4f);
+    EXPECT_TRUE(mgr.uiPool->awardEffectsList.empty());
+    StepSeconds(0.2f);
+    ASSERT_EQ(mgr.uiPool->awardEffectsList.size(), 2u);
+    EXPECT_FALSE(views[0]->gameObject()->ActiveSelf());
+
+    mgr.worldModul->ShowBlockAwardEffect({0, 0, 0}, "7");
+    std::vector<ui::AwardEffect*> after;
+    mgr.worldModul->gameObject()->GetComponentsInChildren<ui::AwardEffect>(after, true);
+    EXPECT_EQ(after.size(), 2u) << "an idle view is reused before a new one is made";
+    EXPECT_EQ(mgr.uiPool->awardEffectsList.size(), 1u);
+}
+
+TEST_F(UITest, APanelOpenedWithASiblingIndexDrawsJustAboveItsOpener) {
+    engine::GameObject* layer = E().CreateObject("SecondUI");
+    engine::GameObject* redeem = E().CreateObject("Redeem", layer);
+    E().CreateObject("Turntable", layer);
+    engine::GameObject* menu = E().CreateObject("Menu", layer);
+    E().CreateObject("Settings", layer);
+    auto* panel = redeem->AddComponent<ModalPanel>();
+    panel->PlaceAboveSibling(menu->SiblingIndex());
+    EXPECT_EQ(redeem->SiblingIndex(), menu->SiblingIndex() + 1);
+    EXPECT_EQ(layer->GetChild(2), redeem);
+    panel->PlaceAboveSibling(0);  // opened by a panel below it
+    EXPECT_EQ(layer->GetChild(1), redeem);
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,103 @@
+// A client of the test's own for the running backend: it joins and signs
+// arguments itself (only the SHA-1 routine is shared, and that one is checked
+// against published digests), so a fault in the server's signing rule cannot
+// hide behind the same fault on this side.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+
+#include "common/json.hpp"
+#include "common/sha1.hpp"
+#include "server/reference_server.hpp"
+
+namespace servertest {
+
+inline const std::string kKey = "TestKey0123456789abcdefghijklmno";
+
+inline std::string Sign(const std::string& authorization, const std::map<std::string, std::string>& args,
+                        const std::string& key = kKey) {
+    std::string text = authorization;
+    std::string joined;
+    for (const auto& [k, v] : args) {
+        if (k == "signature") continue;
+        joined += (joined.empty() ? "" : "&") + k + "=" + v;
+    }
+    return common::Sha1Hex(text + joined + key, common::HexCase::Lower);
+}
+
+struct Reply {
+    int status = 0;
+    common::Json body;
+    std::string text;
+    std::string location;
+};
+
+class BackendClient {
+public:
+    explicit BackendClient(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(5); }
+
+    Reply Post(const std::string& path, std::map<std::string, std::string> args,
+               const std::string& authorization = "", bool sign = true) {
+        if (sign && !args.count("signature")) args["signature"] = Sign(authorization, args);
+        httplib::Params params(args.begin(), args.end());
+        httplib::Headers headers{{"Authorization", authorization}};
+        return ToReply(http_.Post(path.c_str(), headers, params));
+    }
+
+    Reply Get(const std::string& path, std::map<std::string, std::string> args,
+              const std::string& authorization = "", bool sign = true) {
+        if (sign && !args.count("signature")) args["signature"] = Sign(authorization, args);
+        std::string query;
+        for (const auto& [k, v] : args) query += (query.empty() ? "?" : "&") + k + "=" + v;
+        httplib::Headers headers;
+        if (!authorization.empty()) headers.emplace("Authorization", authorization);
+        return ToReply(http_.Get((path + query).c_str(), headers));
+    }
+
+    Reply GetRaw(const std::string& target) { return ToReply(http_.Get(target.c_str())); }
+
+    Reply PostForm(const std::string& path, const std::map<std::string, std::string>& form) {
+        httplib::Params params(form.begin(), form.end());
+        return ToReply(http_.Post(path.c_str(), params));
+    }
+
+private:
+    static Reply ToReply(const httplib::Result& result) {
+        Reply reply;
+        if (!result) return reply;
+        reply.status = result->status;
+        reply.text = result->body;
+        reply.location = result->get_header_value("Location");
+        common::TryParseJson(result->body, reply.body);
+        return reply;
+    }
+
+    httplib::Client http_;
+};
+
+// A server on free loopback ports with a clock the test moves.
+struct RunningServer {
+    explicit RunningServer(std::optional<server::ServerConfig> config = std::nullopt) {
+        server::ServerOptions options;
+        options.signingKey = kKey;
+        options.tokenSecret = "test-token-secret-0123456789abcdef";
+        options.config = std::move(config);
+        options.clock = [this] { return now.load(); };
+        options.threadsPerListener = 4;
+        options.logRequests = false;
+        std::string error;
+        started = backend.Start(options, error);
+        startError = error;
+    }
+
+    std::atomic<std::int64_t> now{1'800'000'000};
+    server::ReferenceServer backend;
+    bool started = false;
+    std::string startError;
+};
+
+}  // namespace servertest

@@ -1,0 +1,137 @@
+// What a reward report may credit: only what the game could have produced.
+#include <gtest/gtest.h>
+
+#include "server/ball_energy.hpp"
+#include "server/report_rules.hpp"
+
+namespace {
+
+using common::Json;
+
+class ReportRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(server::ParseServerConfig(Json::parse(server::BundledConfigText()), config, error)) << error;
+        server::FillBalls(player, config, now);
+        server::RollDailyCounters(player, config, now);
+    }
+
+    bool Apply(const Json& json, std::string* why = nullptr) {
+        server::RewardReport report;
+        bool guidKnown = false;
+        std::string reason;
+        if (!server::ParseRewardReport(json, report, guidKnown, reason)) return false;
+        server::ReportContext context;
+        context.now = now;
+        bool credited = server::ApplyRewardReport(config, player, report, context, reason);
+        if (why) *why = reason;
+        return credited;
+    }
+
+    static Json Spin(int origin, int type, double amount, int level, int fixedNum = 0, int freeSpin = 0) {
+        return {{"guid", 1}, {"origin", origin}, {"bubble_num", 0}, {"free_turntable", freeSpin},
+                {"rewards", Json::array({{{"type", type}, {"amount", common::TextForm(Json(amount))},
+                                           {"fixed_num", fixedNum}, {"level", level}}})}};
+    }
+
+    server::ServerConfig config;
+    server::PlayerRecord player;
+    std::int64_t now = 1'800'000'000;
+};
+
+TEST_F(ReportRules, TurntablePaysOnlyWhatItsTablesOrFixedQueueCanGive) {
+    // Section "0": $1 level 1 can be drawn; $2 level 3 is not in it.
+    EXPECT_TRUE(Apply(Spin(2, 1, 1, 1)));
+    EXPECT_DOUBLE_EQ(player.money, 1);
+    std::string why;
+    EXPECT_FALSE(Apply(Spin(2, 1, 2, 3), &why));
+    EXPECT_NE(why.find("tables"), std::string::npos) << why;
+
+    // Fixed prizes come in queue order only.
+    EXPECT_FALSE(Apply(Spin(2, 1, 3, 2, 2)));
+    EXPECT_TRUE(Apply(Spin(2, 1, 5, 3, 1)));
+    EXPECT_TRUE(Apply(Spin(2, 1, 3, 2, 2)));
+    EXPECT_FALSE(Apply(Spin(2, 1, 3, 2, 2)));
+    EXPECT_DOUBLE_EQ(player.money, 9);
+
+    // At $40 the tables of section "40" apply: its $2 entry has no weight.
+    player.money = 45;
+    EXPECT_FALSE(Apply(Spin(2, 1, 2, 3)));
+    EXPECT_TRUE(Apply(Spin(2, 1, 0.1, 1)));
+}
+
+TEST_F(ReportRules, TurntableBallsAndFruitsArriveWhereTheGameKeepsThem) {
+    EXPECT_TRUE(Apply(Spin(2, 1001, 5, 0)));
+    EXPECT_EQ(player.diceExtra, 5);
+    EXPECT_TRUE(Apply(Spin(2, 2003, 1, 0)));
+    EXPECT_EQ(Json::parse(player.fruitsJson)["2003"], 1);
+}
+
+TEST_F(ReportRules, DailyFreeSpinOnlyOncePerDay) {
+    EXPECT_TRUE(Apply(Spin(2, 1, 1, 1, 0, 1)));
+    EXPECT_FALSE(Apply(Spin(2, 1, 1, 1, 0, 1)));
+    now += 86400;
+    server::RollDailyCounters(player, config, now);
+    EXPECT_TRUE(Apply(Spin(2, 1, 1, 1, 0, 1)));
+}
+
+TEST_F(ReportRules, LuckyFreeSpinNeedsTheDailyBubblesAndPaysOncePerDay) {
+    Json prize = Spin(3, 1, 1, 1);
+    EXPECT_FALSE(Apply(prize));
+    Json shot = {{"guid", 2}, {"origin", 1}, {"bubble_num", 30}, {"free_turntable", 0},
+                 {"rewards", Json::array({{{"type", 2}, {"amount", "900"}, {"fixed_num", 0}, {"level", 0}}})}};
+    ASSERT_TRUE(Apply(shot));
+    EXPECT_EQ(server::LuckyFreeStatus(player, config), 1);
+    EXPECT_FALSE(Apply(Spin(3, 1, 2, 2)));  // not in the lucky-free tables
+    EXPECT_TRUE(Apply(prize));
+    EXPECT_EQ(server::LuckyFreeStatus(player, config), 2);
+    EXPECT_FALSE(Apply(prize));
+
+    now += 86400;
+    server::RollDailyCounters(player, config, now);
+    EXPECT_EQ(server::LuckyFreeStatus(player, config), 0);
+    EXPECT_FALSE(Apply(prize));
+}
+
+TEST_F(ReportRules, ShotsPayAtMostTheirBubblesWorth) {
+    struct Case {
+        int bubbles;
+        const char* coins;
+        const char* dollars;
+        bool credited;
+    };
+    const Case cases[] = {
+        {3, "90", nullptr, true},        // 3 x the larger rate (30)
+        {3, "91", nullptr, false},
+        {3, "30", "0.03", true},         // prop-time dollars: 3 x 0.01
+        {3, "30", "0.04", false},
+        {7, "70", "0.070000015", true},  // the float sum of seven 0.01s
+        {-1, "0", nullptr, false},
+        {100000, "10", nullptr, false},  // above the bubbles one shot can clear
+    };
+    for (const auto& c : cases) {
+        Json rewards = Json::array({{{"type", 2}, {"amount", c.coins}, {"fixed_num", 0}, {"level", 0}}});
+        if (c.dollars) rewards.push_back({{"type", 1}, {"amount", c.dollars}, {"fixed_num", 0}, {"level", 0}});
+        Json shot = {{"guid", 1}, {"origin", 1}, {"bubble_num", c.bubbles}, {"free_turntable", 0}, {"rewards", rewards}};
+        EXPECT_EQ(Apply(shot), c.credited) << c.bubbles << " " << c.coins;
+    }
+    Json wrongKind = {{"guid", 1}, {"origin", 1}, {"bubble_num", 3}, {"free_turntable", 0},
+                      {"rewards", Json::array({{{"type", 1001}, {"amount", "5"}, {"fixed_num", 0}, {"level", 0}}})}};
+    EXPECT_FALSE(Apply(wrongKind));
+}
+
+TEST_F(ReportRules, ExtraBallsAreSpentFirst) {
+    player.diceExtra = 2;
+    std::int64_t stamp = player.diceLifestamp;
+    ASSERT_TRUE(server::SpendBall(player, config, now));
+    ASSERT_TRUE(server::SpendBall(player, config, now));
+    EXPECT_EQ(player.diceExtra, 0);
+    EXPECT_EQ(player.diceLifestamp, stamp);
+    // At the cap, the next ball refills one full interval from now.
+    ASSERT_TRUE(server::SpendBall(player, config, now));
+    EXPECT_EQ(server::TimedBalls(player, config, now), config.maxBalls - 1);
+    EXPECT_EQ(server::TimedBalls(player, config, now + config.recoveryIntervalSeconds), config.maxBalls);
+}
+
+}  // namespace
