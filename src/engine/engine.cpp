@@ -373,10 +373,6 @@ int Engine::RunWindowed() {
     return 0;
 }
 
-void Engine::Awaken(GameObject* root) {
-    if (root) root->RefreshActive();
-}
-
 GameObject* Instantiate(std::string_view path, GameObject* parent) {
     return Engine::Current().Instantiate(path, parent);
 }

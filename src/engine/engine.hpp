@@ -141,7 +141,6 @@ public:
     void EraseEmptyRoot(GameObject* object);
     std::vector<std::unique_ptr<GameObject>>& MutableRoots() { return m_roots; }
     std::uint64_t NextSerial() { return ++m_serial; }
-    void Awaken(GameObject* root);
     // Frees every object at once (shutdown, tests).
     void Clear();
 
