@@ -310,7 +310,7 @@ void Engine::Step(float realDelta) {
     MainThreadQueue::Default().RunOne();
 
     if (!m_platform->PollEvents(*m_input)) m_quit = true;
-    if (m_inputFeed) m_inputFeed(Time::FrameCount(), *m_input);
+    if (m_frameStart) m_frameStart(Time::FrameCount(), *m_input);
     m_input->BeginFrame();
     m_renderer->FitCanvases(ScreenWidth(), ScreenHeight());
     m_events->Process(*this, *m_input);
@@ -324,6 +324,7 @@ void Engine::Step(float realDelta) {
     m_renderedThisFrame = false;
     if (m_renderEveryFrame || m_renderRequested) RenderFrame();
     m_renderRequested = false;
+    WriteCaptures();
     m_routines->ResumeEndOfFrame();
     if (m_renderedThisFrame) m_platform->Present();
     m_audio->Update(Time::UnscaledDeltaTime());
@@ -350,6 +351,27 @@ bool Engine::SaveScreenshot(const std::string& path) {
         return false;
     }
     return canvas->SavePng(path);
+}
+
+void Engine::CaptureFrame(std::string path) {
+    m_captures.push_back(std::move(path));
+    m_renderRequested = true;
+}
+
+void Engine::WriteCaptures() {
+    if (m_captures.empty()) return;
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    const bool read = m_platform->ReadPixels(pixels, w, h);
+    for (const std::string& path : m_captures) {
+        if (read && WritePng(path, w, h, pixels)) {
+            common::LogInfo("screenshot of frame " + std::to_string(Time::FrameCount()) + " written to " + path);
+        } else {
+            common::LogError("cannot take the screenshot " + path);
+            ++m_captureFailures;
+        }
+    }
+    m_captures.clear();
 }
 
 int Engine::ScreenWidth() const { return m_platform->Width(); }

@@ -105,8 +105,12 @@ public:
     // Asks the loop to render the coming frame (headless screenshots).
     void RequestRender() { m_renderRequested = true; }
     // Called at the start of each frame with its number, before the input
-    // takes its events (the headless touch script).
-    void SetInputFeed(std::function<void(std::int64_t, engine::Input&)> feed) { m_inputFeed = std::move(feed); }
+    // takes its events (the headless touch script, screenshots of frames).
+    void SetFrameStart(std::function<void(std::int64_t, engine::Input&)> hook) { m_frameStart = std::move(hook); }
+    // Renders this frame and writes it as a PNG once drawn (headless or in a
+    // window). Failures are logged and counted.
+    void CaptureFrame(std::string path);
+    int CaptureFailures() const { return m_captureFailures; }
     // A window was asked for but could not be opened.
     bool WindowFailed() const { return m_windowFailed; }
     // The last software-rendered frame as ARGB pixels (headless).
@@ -152,6 +156,7 @@ private:
     void FinishSceneLoad();
     void LoadSceneNow(const std::string& name);
     void CompactComponents();
+    void WriteCaptures();
 
     EngineConfig m_config;
     std::unique_ptr<Platform> m_platform;
@@ -175,7 +180,9 @@ private:
     bool m_renderedThisFrame = false;
     bool m_renderRequested = false;
     bool m_windowFailed = false;
-    std::function<void(std::int64_t, engine::Input&)> m_inputFeed;
+    std::function<void(std::int64_t, engine::Input&)> m_frameStart;
+    std::vector<std::string> m_captures;
+    int m_captureFailures = 0;
     bool m_quit = false;
     bool m_needsCompact = false;
 };

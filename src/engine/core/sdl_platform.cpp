@@ -243,6 +243,16 @@ public:
     int Height() const override { return m_backend->Height(); }
     RenderBackend& Backend() override { return *m_backend; }
     void Present() override { SDL_RenderPresent(m_renderer); }
+    bool ReadPixels(std::vector<std::uint32_t>& argb, int& width, int& height) override {
+        width = Width();
+        height = Height();
+        argb.assign(static_cast<std::size_t>(width) * height, 0);
+        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0) {
+            common::LogError(std::string("cannot read the window's pixels: ") + SDL_GetError());
+            return false;
+        }
+        return true;
+    }
     double Now() const override { return SdlNow(); }
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {

@@ -238,7 +238,9 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     }
 }
 
-bool SoftwareCanvas::SavePng(const std::string& path) const {
+bool SoftwareCanvas::SavePng(const std::string& path) const { return WritePng(path, m_width, m_height, m_pixels); }
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         common::LogError("cannot write the screenshot " + path);
@@ -253,14 +255,14 @@ bool SoftwareCanvas::SavePng(const std::string& path) const {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, m_width, m_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 6);
     png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(m_width) * 3);
-    for (int y = 0; y < m_height; ++y) {
-        const std::uint32_t* src = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
-        for (int x = 0; x < m_width; ++x) {
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* src = argb.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
             row[x * 3] = static_cast<png_byte>((src[x] >> 16) & 255);
             row[x * 3 + 1] = static_cast<png_byte>((src[x] >> 8) & 255);
             row[x * 3 + 2] = static_cast<png_byte>(src[x] & 255);

@@ -45,4 +45,8 @@ private:
     std::vector<std::uint32_t> m_pixels;
 };
 
+// Writes ARGB pixels as an opaque RGB PNG (libpng, fixed settings, so equal
+// pixels give equal files). False with an error line.
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
+
 }  // namespace engine
