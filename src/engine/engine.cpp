@@ -126,6 +126,16 @@ GameObject* Engine::Instantiate(const GameObject* original, GameObject* parent) 
     return BuildTemplate(*this, original->Source(), parent);
 }
 
+namespace {
+GameObject* FindActiveByName(GameObject* o, std::string_view name) {
+    if (!o->ActiveInHierarchy()) return nullptr;
+    if (o->Name() == name) return o;
+    for (const auto& c : o->Children())
+        if (GameObject* f = FindActiveByName(c.get(), name)) return f;
+    return nullptr;
+}
+}  // namespace
+
 GameObject* Engine::Find(std::string_view path) const {
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
@@ -134,6 +144,9 @@ GameObject* Engine::Find(std::string_view path) const {
         if (slash == std::string_view::npos) return root.get();
         if (GameObject* found = root->Find(path.substr(slash + 1))) return found;
     }
+    if (slash != std::string_view::npos) return nullptr;
+    for (const auto& root : m_roots)
+        if (GameObject* found = FindActiveByName(root.get(), path)) return found;
     return nullptr;
 }
 

@@ -77,7 +77,9 @@ public:
     GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
 
     const std::vector<std::unique_ptr<GameObject>>& Roots() const { return m_roots; }
-    // "Root/a/b" from the scene roots; null when missing.
+    // "Root/a/b": a path from the scene roots. A plain name ("VexelNative")
+    // finds a root of that name, else the first active object of that name
+    // anywhere (depth first). Null when missing.
     GameObject* Find(std::string_view path) const;
     // First object (depth first, active ones only) with the tag.
     GameObject* FindWithTag(std::string_view tag) const;
