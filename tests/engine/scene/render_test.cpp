@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace enginetest {
 namespace {
 
@@ -106,7 +108,7 @@ TEST_F(RenderTest, ImagesFillRadiallyAndTextDraws) {
 }
 
 TEST_F(RenderTest, TheSameSceneRendersTheSameBytesTwice) {
-    const auto dir = std::filesystem::temp_directory_path() / "vexel_render_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("vexel_render_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string first;
     for (int run = 0; run < 2; ++run) {
@@ -128,6 +130,7 @@ TEST_F(RenderTest, TheSameSceneRendersTheSameBytesTwice) {
         else EXPECT_TRUE(first == ss.str()) << "screenshots differ";
     }
     EXPECT_GT(first.size(), 1000u);
+    std::filesystem::remove_all(dir);
 }
 
 // --- colliders
