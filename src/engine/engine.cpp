@@ -128,7 +128,7 @@ GameObject* Engine::Instantiate(const GameObject* original, GameObject* parent) 
 
 namespace {
 GameObject* FindActiveByName(GameObject* o, std::string_view name) {
-    if (!o->ActiveInHierarchy()) return nullptr;
+    if (!o->ActiveInHierarchy() || o->IsDestroyed()) return nullptr;
     if (o->Name() == name) return o;
     for (const auto& c : o->Children())
         if (GameObject* f = FindActiveByName(c.get(), name)) return f;
@@ -152,7 +152,7 @@ GameObject* Engine::Find(std::string_view path) const {
 
 namespace {
 GameObject* FindTagIn(GameObject* o, std::string_view tag) {
-    if (!o->ActiveInHierarchy()) return nullptr;
+    if (!o->ActiveInHierarchy() || o->IsDestroyed()) return nullptr;
     if (o->CompareTag(tag)) return o;
     for (const auto& c : o->Children())
         if (GameObject* f = FindTagIn(c.get(), tag)) return f;
