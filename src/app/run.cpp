@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 
 namespace app {
 namespace {
@@ -30,36 +31,35 @@ bool OpenFirstScene(engine::Engine& engine, const CommandLine& cmd) {
     return engine.LoadScene(kExampleScene);
 }
 
-int RunHeadless(engine::Engine& engine, const CommandLine& cmd) {
-    engine::InputScript script;
+// Touch script and screenshots, both keyed by frame number, in either mode.
+bool InstallFrameStart(engine::Engine& engine, const CommandLine& cmd,
+                       std::shared_ptr<engine::InputScript>& script) {
     if (!cmd.inputFile.empty()) {
+        script = std::make_shared<engine::InputScript>();
         std::string error;
-        if (!script.LoadFile(cmd.inputFile, error)) {
+        if (!script->LoadFile(cmd.inputFile, error)) {
             common::LogError(error);
-            return 2;
+            return false;
         }
-        engine.SetInputFeed([&script, &engine](std::int64_t frame, engine::Input& input) {
-            script.Feed(frame, input, engine.ScreenWidth(), engine.ScreenHeight());
-        });
     }
-    std::multimap<int, std::string> shots;
+    auto shots = std::make_shared<std::multimap<std::int64_t, std::string>>();
     for (const auto& s : cmd.screenshots) {
-        if (s.frame >= cmd.frames)
+        if (cmd.headless && s.frame >= cmd.frames)
             common::LogWarning("screenshot of frame " + std::to_string(s.frame) + " is past the last frame (" +
                                std::to_string(cmd.frames - 1) + "); not written");
-        shots.emplace(s.frame, s.file);
+        shots->emplace(s.frame, s.file);
     }
-    int status = 0;
-    for (int frame = 0; frame < cmd.frames && !engine.QuitRequested(); ++frame) {
-        if (shots.count(frame)) engine.RequestRender();
-        engine.Step(engine::Time::kFixedStep);
-        auto [from, to] = shots.equal_range(frame);
-        for (auto it = from; it != to; ++it) {
-            if (engine.SaveScreenshot(it->second)) common::LogInfo("screenshot of frame " + std::to_string(frame) + " written to " + it->second);
-            else status = 1;
-        }
-    }
-    return status;
+    engine.SetFrameStart([script, shots, &engine](std::int64_t frame, engine::Input& input) {
+        if (script) script->Feed(frame, input, engine.ScreenWidth(), engine.ScreenHeight());
+        auto [from, to] = shots->equal_range(frame);
+        for (auto it = from; it != to; ++it) engine.CaptureFrame(it->second);
+    });
+    return true;
+}
+
+int RunHeadless(engine::Engine& engine, const CommandLine& cmd) {
+    for (int frame = 0; frame < cmd.frames && !engine.QuitRequested(); ++frame) engine.Step(engine::Time::kFixedStep);
+    return engine.CaptureFailures() > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -75,9 +75,12 @@ int Run(const CommandLine& commandLine, const Settings&) {
         common::LogError("no window could be opened (is a display available?); use --headless to run without one");
         return 1;
     }
+    std::shared_ptr<engine::InputScript> script;
+    if (!InstallFrameStart(engine, commandLine, script)) return 2;
     if (!OpenFirstScene(engine, commandLine)) return 1;
     if (commandLine.headless) return RunHeadless(engine, commandLine);
-    return engine.RunWindowed();
+    const int status = engine.RunWindowed();
+    return engine.CaptureFailures() > 0 ? 1 : status;
 }
 
 }  // namespace app

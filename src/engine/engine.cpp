@@ -126,6 +126,16 @@ GameObject* Engine::Instantiate(const GameObject* original, GameObject* parent) 
     return BuildTemplate(*this, original->Source(), parent);
 }
 
+namespace {
+GameObject* FindActiveByName(GameObject* o, std::string_view name) {
+    if (!o->ActiveInHierarchy() || o->IsDestroyed()) return nullptr;
+    if (o->Name() == name) return o;
+    for (const auto& c : o->Children())
+        if (GameObject* f = FindActiveByName(c.get(), name)) return f;
+    return nullptr;
+}
+}  // namespace
+
 GameObject* Engine::Find(std::string_view path) const {
     const auto slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
@@ -134,12 +144,15 @@ GameObject* Engine::Find(std::string_view path) const {
         if (slash == std::string_view::npos) return root.get();
         if (GameObject* found = root->Find(path.substr(slash + 1))) return found;
     }
+    if (slash != std::string_view::npos) return nullptr;
+    for (const auto& root : m_roots)
+        if (GameObject* found = FindActiveByName(root.get(), path)) return found;
     return nullptr;
 }
 
 namespace {
 GameObject* FindTagIn(GameObject* o, std::string_view tag) {
-    if (!o->ActiveInHierarchy()) return nullptr;
+    if (!o->ActiveInHierarchy() || o->IsDestroyed()) return nullptr;
     if (o->CompareTag(tag)) return o;
     for (const auto& c : o->Children())
         if (GameObject* f = FindTagIn(c.get(), tag)) return f;
@@ -151,6 +164,19 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
     for (const auto& root : m_roots)
         if (GameObject* f = FindTagIn(root.get(), tag)) return f;
     return nullptr;
+}
+
+bool Engine::SendMessageTo(std::string_view objectName, std::string_view method, const std::string& argument) {
+    GameObject* target = Find(objectName);
+    if (!target) {
+        common::LogWarning("message " + std::string(method) + " for a missing object \"" + std::string(objectName) + "\"");
+        return false;
+    }
+    for (std::size_t i = 0; i < target->Components().size(); ++i) {
+        Component* c = target->Components()[i].get();
+        if (!c->m_destroyed) c->OnMessage(method, argument);
+    }
+    return true;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -297,7 +323,7 @@ void Engine::Step(float realDelta) {
     MainThreadQueue::Default().RunOne();
 
     if (!m_platform->PollEvents(*m_input)) m_quit = true;
-    if (m_inputFeed) m_inputFeed(Time::FrameCount(), *m_input);
+    if (m_frameStart) m_frameStart(Time::FrameCount(), *m_input);
     m_input->BeginFrame();
     m_renderer->FitCanvases(ScreenWidth(), ScreenHeight());
     m_events->Process(*this, *m_input);
@@ -311,6 +337,7 @@ void Engine::Step(float realDelta) {
     m_renderedThisFrame = false;
     if (m_renderEveryFrame || m_renderRequested) RenderFrame();
     m_renderRequested = false;
+    WriteCaptures();
     m_routines->ResumeEndOfFrame();
     if (m_renderedThisFrame) m_platform->Present();
     m_audio->Update(Time::UnscaledDeltaTime());
@@ -339,6 +366,27 @@ bool Engine::SaveScreenshot(const std::string& path) {
     return canvas->SavePng(path);
 }
 
+void Engine::CaptureFrame(std::string path) {
+    m_captures.push_back(std::move(path));
+    m_renderRequested = true;
+}
+
+void Engine::WriteCaptures() {
+    if (m_captures.empty()) return;
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    const bool read = m_platform->ReadPixels(pixels, w, h);
+    for (const std::string& path : m_captures) {
+        if (read && WritePng(path, w, h, pixels)) {
+            common::LogInfo("screenshot of frame " + std::to_string(Time::FrameCount()) + " written to " + path);
+        } else {
+            common::LogError("cannot take the screenshot " + path);
+            ++m_captureFailures;
+        }
+    }
+    m_captures.clear();
+}
+
 int Engine::ScreenWidth() const { return m_platform->Width(); }
 int Engine::ScreenHeight() const { return m_platform->Height(); }
 
@@ -358,10 +406,6 @@ int Engine::RunWindowed() {
         }
     }
     return 0;
-}
-
-void Engine::Awaken(GameObject* root) {
-    if (root) root->RefreshActive();
 }
 
 GameObject* Instantiate(std::string_view path, GameObject* parent) {

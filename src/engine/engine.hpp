@@ -77,12 +77,18 @@ public:
     GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
 
     const std::vector<std::unique_ptr<GameObject>>& Roots() const { return m_roots; }
-    // "Root/a/b" from the scene roots; null when missing.
+    // "Root/a/b": a path from the scene roots. A plain name ("VexelNative")
+    // finds a root of that name, else the first active object of that name
+    // anywhere (depth first). Null when missing.
     GameObject* Find(std::string_view path) const;
     // First object (depth first, active ones only) with the tag.
     GameObject* FindWithTag(std::string_view tag) const;
     template <typename T>
     T* FindComponent(bool includeInactive = false) const;
+
+    // Delivers a message to every component of the root object with that
+    // name; false (and a warning) when there is no such object.
+    bool SendMessageTo(std::string_view objectName, std::string_view method, const std::string& argument);
 
     // Kept across scene loads (moved to the root first).
     void DontDestroyOnLoad(GameObject* object);
@@ -101,8 +107,12 @@ public:
     // Asks the loop to render the coming frame (headless screenshots).
     void RequestRender() { m_renderRequested = true; }
     // Called at the start of each frame with its number, before the input
-    // takes its events (the headless touch script).
-    void SetInputFeed(std::function<void(std::int64_t, engine::Input&)> feed) { m_inputFeed = std::move(feed); }
+    // takes its events (the headless touch script, screenshots of frames).
+    void SetFrameStart(std::function<void(std::int64_t, engine::Input&)> hook) { m_frameStart = std::move(hook); }
+    // Renders this frame and writes it as a PNG once drawn (headless or in a
+    // window). Failures are logged and counted.
+    void CaptureFrame(std::string path);
+    int CaptureFailures() const { return m_captureFailures; }
     // A window was asked for but could not be opened.
     bool WindowFailed() const { return m_windowFailed; }
     // The last software-rendered frame as ARGB pixels (headless).
@@ -137,7 +147,6 @@ public:
     void EraseEmptyRoot(GameObject* object);
     std::vector<std::unique_ptr<GameObject>>& MutableRoots() { return m_roots; }
     std::uint64_t NextSerial() { return ++m_serial; }
-    void Awaken(GameObject* root);
     // Frees every object at once (shutdown, tests).
     void Clear();
 
@@ -149,6 +158,7 @@ private:
     void FinishSceneLoad();
     void LoadSceneNow(const std::string& name);
     void CompactComponents();
+    void WriteCaptures();
 
     EngineConfig m_config;
     std::unique_ptr<Platform> m_platform;
@@ -172,7 +182,9 @@ private:
     bool m_renderedThisFrame = false;
     bool m_renderRequested = false;
     bool m_windowFailed = false;
-    std::function<void(std::int64_t, engine::Input&)> m_inputFeed;
+    std::function<void(std::int64_t, engine::Input&)> m_frameStart;
+    std::vector<std::string> m_captures;
+    int m_captureFailures = 0;
     bool m_quit = false;
     bool m_needsCompact = false;
 };

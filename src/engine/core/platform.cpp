@@ -7,6 +7,15 @@ namespace engine {
 
 std::unique_ptr<Platform> CreateSdlPlatform(const EngineConfig& config);
 
+bool Platform::ReadPixels(std::vector<std::uint32_t>& argb, int& width, int& height) {
+    const SoftwareCanvas* canvas = Canvas();
+    if (!canvas) return false;
+    argb = canvas->Pixels();
+    width = canvas->Width();
+    height = canvas->Height();
+    return true;
+}
+
 std::unique_ptr<Platform> CreatePlatform(const EngineConfig& config) {
     if (config.headless) return std::make_unique<HeadlessPlatform>();
     return CreateSdlPlatform(config);

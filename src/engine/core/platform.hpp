@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,8 @@ public:
     virtual void Present() = 0;
     // The frame in memory, when the backend keeps one (headless).
     virtual const SoftwareCanvas* Canvas() const { return nullptr; }
+    // The frame just drawn (before it is presented) as opaque ARGB pixels.
+    virtual bool ReadPixels(std::vector<std::uint32_t>& argb, int& width, int& height);
     // Seconds since some fixed start, for pacing (headless: not used).
     virtual double Now() const = 0;
     virtual void SleepSeconds(double seconds) { (void)seconds; }

@@ -7,7 +7,7 @@
 #include "engine/core/platform.hpp"
 #include "engine/engine.hpp"
 #include "engine/input/input.hpp"
-#include "engine/render/software_canvas.hpp"
+#include "engine/render/damage_canvas.hpp"
 
 #include <SDL.h>
 
@@ -183,7 +183,7 @@ public:
     int Width() const override { return m_canvas.Width(); }
     int Height() const override { return m_canvas.Height(); }
     RenderBackend& Backend() override { return m_canvas; }
-    const SoftwareCanvas* Canvas() const override { return &m_canvas; }
+    const SoftwareCanvas* Canvas() const override { return &m_canvas.Canvas(); }
     double Now() const override { return SdlNow(); }
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {
@@ -193,12 +193,23 @@ public:
         return open;
     }
     void Present() override {
+        const auto& damage = m_canvas.Damage();
+        if (damage.empty()) return;  // the window already shows this frame
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
         if (!surface) return;
-        const int w = std::min(surface->w, m_canvas.Width()), h = std::min(surface->h, m_canvas.Height());
-        SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, m_canvas.Pixels().data(), m_canvas.Width() * 4,
-                          surface->format->format, surface->pixels, surface->pitch);
-        SDL_UpdateWindowSurface(m_window);
+        const auto& src = m_canvas.Canvas();
+        std::vector<SDL_Rect> rects;
+        for (const PixelRect& d : damage) {
+            const int w = std::min(d.w, surface->w - d.x), h = std::min(d.h, surface->h - d.y);
+            if (w <= 0 || h <= 0) continue;
+            const std::uint32_t* from = src.Pixels().data() + static_cast<std::size_t>(d.y) * src.Width() + d.x;
+            auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(d.y) * surface->pitch +
+                       d.x * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, src.Width() * 4, surface->format->format, to,
+                              surface->pitch);
+            rects.push_back({d.x, d.y, w, h});
+        }
+        SDL_UpdateWindowSurfaceRects(m_window, rects.data(), static_cast<int>(rects.size()));
     }
 
 private:
@@ -209,11 +220,11 @@ private:
             w = surface->w;
             h = surface->h;
         }
-        if (w != m_canvas.Width() || h != m_canvas.Height()) m_canvas.Resize(std::max(1, w), std::max(1, h));
+        m_canvas.Resize(std::max(1, w), std::max(1, h));
     }
 
     SDL_Window* m_window;
-    SoftwareCanvas m_canvas;
+    DamageCanvas m_canvas;
 };
 
 class SdlPlatform : public Platform {
@@ -232,6 +243,16 @@ public:
     int Height() const override { return m_backend->Height(); }
     RenderBackend& Backend() override { return *m_backend; }
     void Present() override { SDL_RenderPresent(m_renderer); }
+    bool ReadPixels(std::vector<std::uint32_t>& argb, int& width, int& height) override {
+        width = Width();
+        height = Height();
+        argb.assign(static_cast<std::size_t>(width) * height, 0);
+        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0) {
+            common::LogError(std::string("cannot read the window's pixels: ") + SDL_GetError());
+            return false;
+        }
+        return true;
+    }
     double Now() const override { return SdlNow(); }
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {

@@ -118,7 +118,11 @@ void UiPanelDemo::Start() {
         m_button->OnClick().Subscribe([this] {
             ++m_clicks;
             if (m_countText) m_countText->SetText("Clicks: " + std::to_string(m_clicks));
-            if (m_target) TweenPunchScale(m_target, {0.3f, 0.3f, 0}, 0.4f);
+            // Each click fades the target to the next colour of a small palette.
+            static const common::Color kPalette[] = {{1, 0.35f, 0.35f, 1}, {0.33f, 0.82f, 0.43f, 1},
+                                                     {1, 0.82f, 0.25f, 1}, {0.3f, 0.6f, 1, 1}};
+            if (auto* sprite = m_target ? m_target->GetComponent<SpriteRenderer>() : nullptr)
+                sprite->TweenColor(kPalette[(m_clicks - 1) % 4], 0.25f);
         });
     }
     if (m_slider) {

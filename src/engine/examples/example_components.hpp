@@ -46,7 +46,8 @@ private:
     std::vector<SpriteRenderer*> m_dots;
 };
 
-// A counter button and a slider that scale a sprite; texts show both.
+// A counter button that recolours a sprite and a slider that scales it;
+// texts show both.
 class UiPanelDemo : public Component {
 public:
     void ReadFields(const Fields& fields) override;

@@ -2,6 +2,7 @@
 
 #include "common/log.hpp"
 #include "common/paths.hpp"
+#include "engine/core/time.hpp"
 
 #include <SDL_ttf.h>
 
@@ -20,6 +21,7 @@ struct FontCache::Impl {
     using Key = std::tuple<std::string, int, std::string>;
     std::list<std::pair<Key, TextLine>> lines;  // most recent first
     std::map<Key, std::list<std::pair<Key, TextLine>>::iterator> index;
+    std::map<Key, std::int64_t> lastUse;
     static constexpr std::size_t kMaxLines = 512;
 
     ~Impl() {
@@ -88,6 +90,7 @@ int FontCache::LineHeight(const std::string& face, int pixelSize) {
 TextLine FontCache::Render(const std::string& face, int pixelSize, const std::string& text) {
     Impl& impl = Get();
     Impl::Key key{face, pixelSize, text};
+    impl.lastUse[key] = Time::FrameCount();
     if (auto it = impl.index.find(key); it != impl.index.end()) {
         impl.lines.splice(impl.lines.begin(), impl.lines, it->second);
         return it->second->second;
@@ -113,7 +116,9 @@ TextLine FontCache::Render(const std::string& face, int pixelSize, const std::st
     if (!line.texture && font) line.height = TTF_FontHeight(font);
     impl.lines.emplace_front(key, line);
     impl.index[key] = impl.lines.begin();
-    if (impl.lines.size() > Impl::kMaxLines) {
+    // Lines drawn this frame stay: the frame's quads still point at them.
+    while (impl.lines.size() > Impl::kMaxLines && impl.lastUse[impl.lines.back().first] != Time::FrameCount()) {
+        impl.lastUse.erase(impl.lines.back().first);
         impl.index.erase(impl.lines.back().first);
         impl.lines.pop_back();
     }
@@ -124,6 +129,7 @@ void FontCache::Clear() {
     Impl& impl = Get();
     impl.lines.clear();
     impl.index.clear();
+    impl.lastUse.clear();
 }
 
 }  // namespace engine

@@ -105,12 +105,30 @@ TintCache& Tints() {
 
 SoftwareCanvas::SoftwareCanvas(int width, int height) : m_width(width), m_height(height) {
     m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    ResetClip();
 }
 
 void SoftwareCanvas::Resize(int width, int height) {
     m_width = width;
     m_height = height;
     m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    ResetClip();
+}
+
+void SoftwareCanvas::SetClip(int x, int y, int w, int h) {
+    m_clipX0 = std::clamp(x, 0, m_width);
+    m_clipY0 = std::clamp(y, 0, m_height);
+    m_clipX1 = std::clamp(x + w, m_clipX0, m_width);
+    m_clipY1 = std::clamp(y + h, m_clipY0, m_height);
+}
+
+void SoftwareCanvas::ClearRect(Color clear) {
+    const Tint t = MakeTint(Color{clear.r, clear.g, clear.b, 1});
+    const std::uint32_t px = 0xFF000000u | (t.r << 16) | (t.g << 8) | t.b;
+    for (int y = m_clipY0; y < m_clipY1; ++y) {
+        std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+        std::fill(row + m_clipX0, row + m_clipX1, px);
+    }
 }
 
 void SoftwareCanvas::Begin(Color clear) {
@@ -137,10 +155,10 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
         minY = std::min(minY, c.y);
         maxY = std::max(maxY, c.y);
     }
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-    const int y1 = std::min(m_height, static_cast<int>(std::ceil(maxY)));
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-    const int x1 = std::min(m_width, static_cast<int>(std::ceil(maxX)));
+    const int y0 = std::max(m_clipY0, static_cast<int>(std::floor(minY)));
+    const int y1 = std::min(m_clipY1, static_cast<int>(std::ceil(maxY)));
+    const int x0 = std::max(m_clipX0, static_cast<int>(std::floor(minX)));
+    const int x1 = std::min(m_clipX1, static_cast<int>(std::ceil(maxX)));
     if (x0 >= x1 || y0 >= y1) return;
 
     const int tw = tex->Width(), th = tex->Height();
@@ -220,7 +238,9 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     }
 }
 
-bool SoftwareCanvas::SavePng(const std::string& path) const {
+bool SoftwareCanvas::SavePng(const std::string& path) const { return WritePng(path, m_width, m_height, m_pixels); }
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         common::LogError("cannot write the screenshot " + path);
@@ -235,14 +255,14 @@ bool SoftwareCanvas::SavePng(const std::string& path) const {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, m_width, m_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 6);
     png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<std::size_t>(m_width) * 3);
-    for (int y = 0; y < m_height; ++y) {
-        const std::uint32_t* src = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
-        for (int x = 0; x < m_width; ++x) {
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* src = argb.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
             row[x * 3] = static_cast<png_byte>((src[x] >> 16) & 255);
             row[x * 3 + 1] = static_cast<png_byte>((src[x] >> 8) & 255);
             row[x * 3 + 2] = static_cast<png_byte>(src[x] & 255);

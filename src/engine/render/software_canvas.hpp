@@ -27,6 +27,11 @@ public:
     void End() override {}
 
     void Resize(int width, int height);
+    // Limits drawing and clearing to a rectangle of pixels (x, y, w, h);
+    // ResetClip draws everywhere again.
+    void SetClip(int x, int y, int w, int h);
+    void ResetClip() { SetClip(0, 0, m_width, m_height); }
+    void ClearRect(Color clear);
     const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
     std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
     // Opaque RGB PNG of the frame (libpng, fixed settings, so equal frames
@@ -36,7 +41,12 @@ public:
 private:
     int m_width;
     int m_height;
+    int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;
     std::vector<std::uint32_t> m_pixels;
 };
+
+// Writes ARGB pixels as an opaque RGB PNG (libpng, fixed settings, so equal
+// pixels give equal files). False with an error line.
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
 
 }  // namespace engine

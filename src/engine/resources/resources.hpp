@@ -2,7 +2,8 @@
 // generated assets folder) and name files without their extension, as game
 // code writes them ("Prefabs/UI/HUD/TopBar", "DynamicSprites/home/bubble_1",
 // "Levels/1"). Loaded resources are cached and shared. A missing resource
-// gives null and a warning line, never a crash.
+// gives null and a warning line (once per path), never a crash. Main
+// thread only.
 #pragma once
 
 #include "common/json.hpp"

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -68,6 +69,12 @@ public:
     // A trigger of this object started touching `other` (or the reverse).
     virtual void OnTriggerEnter2D(Collider2D* other) { (void)other; }
     virtual void OnTriggerExit2D(Collider2D* other) { (void)other; }
+    // A text message sent to the object by name (the platform's messages to
+    // a named scene object arrive here): `method` names what to do.
+    virtual void OnMessage(std::string_view method, const std::string& argument) {
+        (void)method;
+        (void)argument;
+    }
     // Immediate-mode drawing over everything (debug overlays).
     virtual void OnGui(Gui& gui) { (void)gui; }
 

@@ -4,7 +4,6 @@
 #include "engine/scene/component.hpp"
 
 #include <map>
-#include <mutex>
 
 namespace engine {
 namespace {

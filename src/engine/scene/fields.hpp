@@ -36,8 +36,8 @@ class AudioClip;
 
 class Fields {
 public:
-    // `root` resolves object paths; `sceneRoots` (optional) lets a scene's
-    // paths start at any of its root objects.
+    // `root` resolves object paths; null makes them start at the scene's
+    // root objects (fields written in a scene file).
     Fields(const common::Json& entry, GameObject* root, std::string owner);
 
     bool Has(std::string_view key) const;

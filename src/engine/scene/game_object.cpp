@@ -147,9 +147,9 @@ std::string GameObject::PathName() const {
 
 void GameObject::MarkTransformDirty() {
     ++s_transformVersion;
-    if (m_worldDirty) {
-        // Children may still be clean when they were read since.
-    }
+    // A dirty object has only dirty descendants: reading any of them would
+    // have cleaned this one first. So a moving parent marks its subtree once.
+    if (m_worldDirty) return;
     m_worldDirty = true;
     for (auto& c : m_children) c->MarkTransformDirty();
 }

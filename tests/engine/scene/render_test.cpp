@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace enginetest {
 namespace {
 
@@ -106,7 +108,7 @@ TEST_F(RenderTest, ImagesFillRadiallyAndTextDraws) {
 }
 
 TEST_F(RenderTest, TheSameSceneRendersTheSameBytesTwice) {
-    const auto dir = std::filesystem::temp_directory_path() / "vexel_render_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("vexel_render_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string first;
     for (int run = 0; run < 2; ++run) {
@@ -128,6 +130,7 @@ TEST_F(RenderTest, TheSameSceneRendersTheSameBytesTwice) {
         else EXPECT_TRUE(first == ss.str()) << "screenshots differ";
     }
     EXPECT_GT(first.size(), 1000u);
+    std::filesystem::remove_all(dir);
 }
 
 // --- colliders
@@ -180,6 +183,71 @@ TEST_F(EngineTest, RaycastsSeeOneLayerAndReportTheColliderObject) {
     wall->SetLocalPosition({-5.39f, 0, 0});
     EXPECT_FALSE(engine::Physics2D::Raycast({0, 0}, {1, 0}, 100, engine::LayerMask(rayLayer)));
     EXPECT_TRUE(engine::Physics2D::Raycast({0, 0}, {1, 0}, 100));
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(RenderTest, CanvasModesPlaceUiInTheWorldOrOverEverything) {
+    // A world-space canvas at (2, 0) with 0.01 units per canvas unit, and an
+    // overlay drawn over a sprite with a higher sorting order.
+    engine::GameObject* world = E().CreateObject("world");
+    auto* wc = world->AddComponent<engine::Canvas>();
+    wc->SetRenderMode(engine::CanvasRenderMode::WorldSpace);
+    world->SetLocalPosition({2, 0, 0});
+    world->SetLocalScale(0.01f);
+    world->Rect()->SetSizeDelta({100, 100});
+    world->AddComponent<engine::Image>()->SetColor({0, 1, 0, 1});
+
+    engine::GameObject* sprite = E().CreateObject("sprite");
+    auto* sr = sprite->AddComponent<engine::SpriteRenderer>();
+    sr->SetSprite(engine::Resources::LoadSprite("Scenes/Sprites/square"));
+    sr->SetSortingOrder(100);
+    sr->SetColor({1, 0, 0, 1});
+    sprite->SetLocalScale(2);
+
+    engine::GameObject* overlay = E().CreateObject("overlay");
+    overlay->AddComponent<engine::Canvas>()->SetRenderMode(engine::CanvasRenderMode::ScreenSpaceOverlay);
+    engine::GameObject* spot = E().CreateObject("spot", overlay);
+    spot->AddComponent<engine::RectTransform>()->SetSizeDelta({20, 20});
+    spot->AddComponent<engine::Image>()->SetColor({0, 0, 1, 1});
+
+    const auto& frame = Render();
+    EXPECT_EQ(Rgb(frame.Pixel(540 + 200, 960)), 0x00FF00u) << "1 x 1 units at x = 2";
+    EXPECT_EQ(Rgb(frame.Pixel(540 + 260, 960)), 0x000000u);
+    EXPECT_EQ(Rgb(frame.Pixel(540 + 25, 960)), 0xFF0000u);
+    EXPECT_EQ(Rgb(frame.Pixel(540, 960)), 0x0000FFu) << "the overlay covers the sprite";
+    // Setting a UI object's world position works through the canvas.
+    spot->SetPosition({-3, 4, 0});
+    const auto p = engine::Camera::Main()->WorldToScreenPoint(spot->Position());
+    EXPECT_NEAR(p.x, 540 - 300, 0.5f);
+    EXPECT_NEAR(p.y, 960 - 400, 0.5f);
+}
+
+TEST_F(RenderTest, TextWrapsBetweenWordsInsideItsRectangle) {
+    engine::GameObject* canvasObj = E().CreateObject("canvas");
+    canvasObj->AddComponent<engine::Canvas>();
+    engine::GameObject* label = E().CreateObject("label", canvasObj);
+    label->AddComponent<engine::RectTransform>()->SetSizeDelta({300, 600});
+    auto* text = label->AddComponent<engine::Text>();
+    text->SetText("one two three four five six");
+    text->SetFontSize(60);
+    text->SetAlignment(engine::TextAnchor::UpperLeft);
+    const auto& frame = Render();
+    // Rows of the rectangle that hold glyph pixels: several separate lines.
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 960 - 300; y < 960 + 300; ++y) {
+        bool lit = false;
+        for (int x = 540 - 150; x < 540 + 150 && !lit; ++x) lit = Rgb(frame.Pixel(x, y)) != 0;
+        if (lit && !inLine) ++lines;
+        inLine = lit;
+    }
+    EXPECT_GE(lines, 3);
+    for (int y = 0; y < 1920; ++y) EXPECT_EQ(Rgb(frame.Pixel(540 + 160, y)), 0u) << "nothing right of the box, row " << y;
 }
 
 }  // namespace

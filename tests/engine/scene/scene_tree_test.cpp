@@ -162,3 +162,20 @@ TEST_F(EngineTest, TimedCallsDieWithTheirComponent) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(EngineTest, PlainNamesAreFoundAnywhereActivePathsOnlyFromTheRoots) {
+    engine::GameObject* root = E().CreateObject("root");
+    engine::GameObject* deep = E().CreateObject("VexelNative", E().CreateObject("mid", root));
+    EXPECT_EQ(E().Find("VexelNative"), deep);
+    EXPECT_EQ(E().Find("mid/VexelNative"), nullptr) << "a path starts at a root";
+    EXPECT_EQ(E().Find("root/mid/VexelNative"), deep);
+    root->SetActive(false);
+    EXPECT_EQ(E().Find("VexelNative"), nullptr);
+    EXPECT_EQ(E().Find("root/mid/VexelNative"), deep) << "paths find inactive objects";
+}
+
+}  // namespace
+}  // namespace enginetest

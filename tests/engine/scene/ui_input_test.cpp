@@ -6,6 +6,8 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/text.hpp"
 #include "engine_fixture.hpp"
 
 namespace enginetest {
@@ -167,6 +169,32 @@ TEST_F(UiTest, ScreenAndWorldPointsRoundTripThroughTheCamera) {
     const auto s = cam->WorldToScreenPoint({5.4f, 9.6f, 0});
     EXPECT_NEAR(s.x, 1080, 1e-3);
     EXPECT_NEAR(s.y, 0, 1e-3);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+TEST_F(EngineTest, TheUiExampleAnswersTouchesLikeAPlayer) {
+    ASSERT_TRUE(E().LoadScene("UiDemo"));
+    Step();
+    auto press = [this](engine::PointerEventKind kind, float x, float y) {
+        E().Input().Queue({kind, {x, y}});
+        Step();
+    };
+    press(engine::PointerEventKind::Down, 540, 1230);  // the button
+    press(engine::PointerEventKind::Up, 540, 1230);
+    auto* count = E().Find("UI/Panel/Count")->GetComponent<engine::Text>();
+    EXPECT_EQ(count->GetText(), "Clicks: 1");
+    press(engine::PointerEventKind::Down, 300, 1530);  // drag the slider to three quarters
+    press(engine::PointerEventKind::Move, 700, 1530);
+    press(engine::PointerEventKind::Up, 700, 1530);
+    auto* slider = E().Find("UI/Panel/Slider")->GetComponent<engine::Slider>();
+    EXPECT_NEAR(slider->Value(), 0.75f, 0.01f);
+    EXPECT_EQ(E().Find("UI/Panel/Value")->GetComponent<engine::Text>()->GetText(), "75%");
+    EXPECT_NEAR(E().Find("Target")->LocalScale().x, 0.5f + 0.75f * 1.5f, 0.02f);
 }
 
 }  // namespace
