@@ -190,7 +190,11 @@ bool Engine::LoadScene(const std::string& name) {
         common::LogError("no scene \"" + name + "\" (assets/Scenes/" + name + ".json)");
         return false;
     }
-    if (!m_started) {
+    // Before the first frame a scene loads at once, except from inside the
+    // wake-up of another scene (a boot scene that loads the game scene): that
+    // load waits until the current scene is fully built, so no object of the
+    // old scene is destroyed while it is still being woken.
+    if (!m_started && !m_buildingScene) {
         LoadSceneNow(name);
         return true;
     }
@@ -204,8 +208,15 @@ void Engine::LoadSceneNow(const std::string& name) {
     FlushDestroyed();
     auto scene = Resources::LoadTemplate("Scenes/" + name);
     m_sceneName = name;
+    m_buildingScene = true;
     if (scene) BuildScene(*this, scene);
+    m_buildingScene = false;
     common::LogInfo("scene \"" + name + "\" loaded");
+    if (!m_started && !m_pendingScene.empty()) {
+        const std::string next = std::move(m_pendingScene);
+        m_pendingScene.clear();
+        LoadSceneNow(next);
+    }
 }
 
 void Engine::RegisterComponent(Component* component) { m_components.push_back(component); }

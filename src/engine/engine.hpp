@@ -178,6 +178,7 @@ private:
     std::string m_sceneName;
     std::string m_pendingScene;
     bool m_started = false;
+    bool m_buildingScene = false;  // a scene's objects are waking up
     bool m_renderEveryFrame = false;
     bool m_renderedThisFrame = false;
     bool m_renderRequested = false;

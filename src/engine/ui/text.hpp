@@ -78,8 +78,9 @@ public:
     void ReadFields(const Fields& fields) override;
 
 private:
+    // White at the top fading to black at the bottom unless the scene sets them.
     common::Color m_top = common::Color::White();
-    common::Color m_bottom = common::Color::White();
+    common::Color m_bottom = common::Color::Black();
 };
 
 }  // namespace engine

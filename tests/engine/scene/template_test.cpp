@@ -108,3 +108,35 @@ TEST_F(EngineTest, SceneLoadKeepsObjectsMarkedToSurvive) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Loads another scene from its Awake, the way a boot scene hands over to the game.
+struct SceneLoaderProbe : engine::Component {
+    std::string next;
+    void ReadFields(const engine::Fields& f) override { next = f.String("next", next); }
+    void Awake() override {
+        Calls().push_back("loader.Awake");
+        engine::Engine::Current().LoadScene(next);
+    }
+};
+
+TEST_F(EngineTest, SceneLoadedFromAWakingSceneWaitsUntilThatSceneIsBuilt) {
+    if (!engine::ComponentRegistry::IsRegistered("SceneLoaderProbe"))
+        engine::ComponentRegistry::RegisterFactory("SceneLoaderProbe",
+                                                   [] { return std::make_unique<SceneLoaderProbe>(); });
+    ASSERT_TRUE(E().LoadScene("BootsNext"));
+    // The boot scene's other objects woke before it was replaced.
+    // Both scenes hold one probe: the boot scene's wakes first, then the loader
+    // hands over, then the next scene's probe wakes.
+    std::vector<std::string> awakes;
+    for (const auto& call : Calls())
+        if (call.find("Awake") != std::string::npos) awakes.push_back(call);
+    EXPECT_EQ(awakes, (std::vector<std::string>{"loader.Awake", "probe.Awake", "probe.Awake"}));
+    EXPECT_EQ(E().SceneName(), "NextScene");
+    EXPECT_NE(E().Find("Arrived"), nullptr);
+}
+
+}  // namespace
+}  // namespace enginetest
