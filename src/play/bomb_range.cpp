@@ -18,7 +18,10 @@ void BombRange::ShowRange(int x, int y) {
         if (i >= RangeList.size()) {
             engine::GameObject* o = parent->GetEngine().CreateObject("bombRange", parent);
             auto* sr = o->AddComponent<engine::SpriteRenderer>();
-            sr->SetSortingOrder(3);
+            // Over the bubbles, under the path; see-through so the bubbles in
+            // the blast stay readable.
+            sr->SetSortingOrder(1);
+            sr->SetColor({1.0f, 1.0f, 1.0f, 0.6f});
             if (BubbleCore::Instance) sr->SetSprite(BubbleCore::Instance->GetSprite("bomb_range"));
             RangeList.push_back(o);
         }
