@@ -81,7 +81,6 @@ private:
     common::EventHandle m_createHandle = 0;
     ui::UIHandlerId m_closeTurntableHandler = 0;
     int m_bombGeneration = 0;
-    bool m_insideBombRoutine = false;
 };
 
 }  // namespace play
