@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "common/inner_msg.hpp"
 #include "common/paths.hpp"
 #include "economy/game_flow.hpp"
+#include "economy/statistics.hpp"
 #include "engine/core/time.hpp"
 #include "engine/engine.hpp"
 #include "engine/input/input.hpp"
@@ -21,11 +24,14 @@
 #include "engine/resources/resources.hpp"
 #include "platform/game_components.hpp"
 #include "platform/start_scene.hpp"
+#include "play/bubble.hpp"
 #include "play/bubble_core.hpp"
 #include "play/bubble_manager.hpp"
 #include "play/input_data.hpp"
 #include "play/play_components.hpp"
 #include "play/touch_input.hpp"
+#include "engine/ui/text.hpp"
+#include "ui/award_effect.hpp"
 #include "ui/ui_command_registry.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -193,6 +199,47 @@ TEST_F(BoardView, ReleaseTooLowFiresNothingButAnAimedReleaseFires) {
     Step(60);  // the flight arrives and the shot is placed
     TouchInput::onShot = nullptr;
     EXPECT_EQ(landed, 1);
+}
+
+// A colour-changer touching one red region from two sides lists it twice;
+// the second time its views are gone, so nothing pops or counts twice.
+TEST_F(BoardView, ColourMatchCountsARegionListedTwiceOnce) {
+    Boot(904);
+    int groups = 0;
+    On(NodeEvent::colourMatch, [&](const NodeEventPayload& p) {
+        groups = static_cast<int>(std::get<BubblesCore::ColourMatchGroups>(p).groups.size());
+    });
+    Land(1, 1, NodeType::ANY);
+    EXPECT_EQ(groups, 2);
+    EXPECT_EQ(economy::Statistics::oneSendMatched, 4);  // the changer and three reds
+    EXPECT_EQ(BubbleManager::Instance->FindBubble("0*0"), nullptr);
+    EXPECT_EQ(spy.served, 1);  // nothing falls: served at once
+}
+
+TEST_F(BoardView, ABubbleWithADollarShowsTheDollarInsteadOfItsCoins) {
+    Boot(904);
+    play::Bubble* red = BubbleManager::Instance->FindBubble("0*0");
+    ASSERT_NE(red, nullptr);
+    red->DollerAttachment();
+    Land(2, 0, NodeType::RED);  // the reds become four
+    // Every award text that comes up over the next second and a half.
+    std::vector<std::string> shown;
+    std::set<const ui::AwardEffect*> up;
+    for (int frame = 0; frame < 90; ++frame) {
+        Step();
+        std::set<const ui::AwardEffect*> now;
+        for (const auto& root : m_engine->Roots()) {
+            std::vector<ui::AwardEffect*> views;
+            root->GetComponentsInChildren(views);
+            for (ui::AwardEffect* v : views) {
+                now.insert(v);
+                if (!up.count(v) && v->AwardText()) shown.push_back(v->AwardText()->GetText());
+            }
+        }
+        up = now;
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"0.01", "10", "10", "10"}));
 }
 
 TEST_F(BoardView, ShotThatMatchesNothingIsServedAtOnce) {
