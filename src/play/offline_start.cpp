@@ -39,7 +39,7 @@ bool StartOffline(engine::GameStartContext& ctx) {
     RegisterPlayComponents();
     if (!LoadBundledCheckpoints()) return false;
     BubblesCore::MapDatas::SetMoneySource([] { return 0.0f; });
-    // No backend: the start component wires the stand-in game manager, and
+    // No backend: the start component wires the game manager, and
     // the "connection" is over at once, so the loading screen goes.
     platform::StartScene::SetGameManagerStart([] { economy::GameManager::Instance->InitManager(); });
     platform::StartScene::SetConnectionStarter([] { ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelClose); });
