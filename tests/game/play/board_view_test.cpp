@@ -278,6 +278,8 @@ TEST_F(BoardView, BombChainsExplodeOneEveryIntervalThenFallOnce) {
 }
 
 TEST_F(BoardView, WinningShotShowsFireworksThenOffersTheTurntableAndScrollsOnlyAfterItCloses) {
+    // A luck value this high makes the odds of a 12-bubble shot certain.
+    engine::Preferences::SetFloat("Vexel_RateHelper_X", 10.0f);
     Boot(903);
     std::vector<std::pair<ui::UICommands, double>> sent;
     ui::UICommandRegistry::SetObserver([&](ui::UICommands cmd) { sent.emplace_back(cmd, Now()); });
