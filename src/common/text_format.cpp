@@ -7,26 +7,26 @@
 
 namespace common {
 
-std::string FormatArg::Render(std::string_view spec) const {
+std::string FormatArg::Render(std::string_view style) const {
     if (const auto* s = std::get_if<std::string>(&m_value)) return *s;
     const double number = std::holds_alternative<std::int64_t>(m_value)
                               ? static_cast<double>(std::get<std::int64_t>(m_value))
                               : std::get<double>(m_value);
-    if (spec.empty()) {
+    if (style.empty()) {
         if (const auto* i = std::get_if<std::int64_t>(&m_value)) return std::to_string(*i);
         return m_isFloat ? FloatText(static_cast<float>(number)) : DoubleText(number);
     }
-    if (spec == "N0") return FormatN0(number);
-    if (spec == "0.##") return FormatMoney(number);
-    if ((spec[0] == 'D' || spec[0] == 'd') && spec.size() > 1) {
-        const int width = std::atoi(std::string(spec.substr(1)).c_str());
+    if (style == "N0") return FormatN0(number);
+    if (style == "0.##") return FormatMoney(number);
+    if ((style[0] == 'D' || style[0] == 'd') && style.size() > 1) {
+        const int width = std::atoi(std::string(style.substr(1)).c_str());
         const long long whole = static_cast<long long>(std::llround(number));
         char buf[64];
         std::snprintf(buf, sizeof buf, "%0*lld", width, std::llabs(whole));
         return (whole < 0 ? "-" : "") + std::string(buf);
     }
-    if ((spec[0] == 'F' || spec[0] == 'f') && spec.size() > 1)
-        return FormatFixed(number, std::atoi(std::string(spec.substr(1)).c_str()));
+    if ((style[0] == 'F' || style[0] == 'f') && style.size() > 1)
+        return FormatFixed(number, std::atoi(std::string(style.substr(1)).c_str()));
     return Render("");
 }
 
@@ -57,11 +57,11 @@ std::string FormatText(std::string_view pattern, const std::vector<FormatArg>& a
         const auto body = pattern.substr(i + 1, close - i - 1);
         const auto colon = body.find(':');
         const auto indexText = body.substr(0, colon);
-        const auto spec = colon == std::string_view::npos ? std::string_view{} : body.substr(colon + 1);
+        const auto style = colon == std::string_view::npos ? std::string_view{} : body.substr(colon + 1);
         bool digits = !indexText.empty();
         for (char d : indexText) digits = digits && d >= '0' && d <= '9';
         const std::size_t index = digits ? std::stoul(std::string(indexText)) : args.size();
-        if (index < args.size()) out += args[index].Render(spec);
+        if (index < args.size()) out += args[index].Render(style);
         else out.append(pattern.substr(i, close - i + 1));
         i = close;
     }

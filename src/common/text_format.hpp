@@ -28,7 +28,7 @@ public:
     FormatArg(std::string v) : m_value(std::move(v)) {}
     FormatArg(std::string_view v) : m_value(std::string(v)) {}
 
-    std::string Render(std::string_view spec) const;
+    std::string Render(std::string_view style) const;
 
 private:
     std::variant<std::int64_t, double, std::string> m_value;
