@@ -22,6 +22,7 @@
 
 #include "board/node.hpp"
 #include "board/node_manager.hpp"
+#include "board/event_json.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "common/random.hpp"
@@ -46,12 +47,6 @@ std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_hand
 
 void PrintLine(const std::string& line) { std::cout << line << '\n'; }
 void Print(const Json& j) { PrintLine(Dump(j)); }
-
-Json Ids(const NodeList& nodes) {
-    Json ids = Json::array();
-    for (const NodePtr& n : nodes) ids.push_back(n->ID);
-    return ids;
-}
 
 std::string Quoted(const char* key) {
     std::string s(1, '"');
@@ -79,9 +74,9 @@ public:
     Simulation(std::deque<std::string> chunks, bool view) : m_chunks(std::move(chunks)), m_view(view) {
         Subscribe();
         m_board.hooks.pushProp = [](NodeType t, bool) {
-            Print({{"event", "pushProp"}, {"type", static_cast<int>(t)}});
+            Print(BubblesCore::PushPropJson(t));
         };
-        m_board.hooks.activeInput = [] { Print({{"event", "activeInput"}}); };
+        m_board.hooks.activeInput = [] { Print(BubblesCore::ActiveInputJson()); };
     }
 
     void Run(const Json& op) {
@@ -103,41 +98,8 @@ public:
 
 private:
     void Subscribe() {
-        On(NodeEvent::create, [](const NodeEventPayload& p) {
-            const auto& n = std::get<NodePtr>(p);
-            Print({{"event", "create"}, {"id", n->ID}, {"type", static_cast<int>(n->TYPE())}});
-        });
-        On(NodeEvent::matched, [](const NodeEventPayload& p) {
-            Print({{"event", "matched"}, {"ids", Ids(std::get<NodeList>(p))}});
-        });
-        On(NodeEvent::fall, [](const NodeEventPayload& p) {
-            Json ids = nullptr;
-            if (const auto* list = std::get_if<BubblesCore::IdList>(&p)) ids = *list;
-            Print({{"event", "fall"}, {"ids", ids}});
-        });
-        On(NodeEvent::firstRowColumnCount, [](const NodeEventPayload& p) {
-            Print({{"event", "firstRowColumnCount"}, {"value", std::get<int>(p)}});
-        });
-        On(NodeEvent::willbomb, [](const NodeEventPayload& p) {
-            Print({{"event", "willbomb"}, {"ids", Ids(std::get<NodeList>(p))}});
-        });
-        On(NodeEvent::bombing, [](const NodeEventPayload& p) {
-            Print({{"event", "bombing"}, {"ids", Ids(std::get<NodeList>(p))}});
-        });
-        On(NodeEvent::colourMatch, [](const NodeEventPayload& p) {
-            const auto& cm = std::get<BubblesCore::ColourMatchGroups>(p);
-            Json groups = Json::array();
-            for (const auto& g : cm.groups) groups.push_back(g);
-            Print({{"event", "colourMatch"}, {"changer", cm.changerId}, {"groups", groups}});
-        });
-        On(NodeEvent::mapMoveDown, [](const NodeEventPayload& p) {
-            Print({{"event", "mapMoveDown"}, {"value", std::get<int>(p)}});
-        });
-        On(NodeEvent::nodeChangeType, [](const NodeEventPayload& p) {
-            const auto& n = std::get<NodePtr>(p);
-            Print({{"event", "nodeChangeType"}, {"id", n->ID}, {"type", static_cast<int>(n->TYPE())}});
-        });
-        On(NodeEvent::loadlevel, [](const NodeEventPayload&) { Print({{"event", "loadlevel"}}); });
+        for (NodeEvent e : BubblesCore::kSentNodeEvents)
+            On(e, [e](const NodeEventPayload& p) { Print(BubblesCore::NodeEventJson(e, p)); });
 
         if (!m_view) return;
         // The view's reactions run after the printers, as later subscribers.

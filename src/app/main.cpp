@@ -8,6 +8,7 @@
 #include "app/settings.hpp"
 #include "common/log.hpp"
 #include "common/paths.hpp"
+#include "platform/game_components.hpp"
 
 int main(int argc, char** argv) {
     app::CommandLine cmd;
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
                     common::Paths::DataDir());
     common::LogInfo("settings: " + settings.Describe());
 
+    // The game's own starts ("game", and "offline" for --offline) for the run loop.
+    platform::InstallGameStart();
     const int status = app::Run(cmd, settings);
     common::Log::CloseFile();
     return status;

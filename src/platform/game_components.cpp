@@ -6,6 +6,9 @@
 #include "engine/scene/component_registry.hpp"
 #include "platform/application_scene.hpp"
 #include "platform/start_scene.hpp"
+#include "play/offline_start.hpp"
+#include "play/play_components.hpp"
+#include "play/trace_writer.hpp"
 #include "support/audio_manager.hpp"
 #include "ui/award_effect.hpp"
 #include "ui/dialog_base.hpp"
@@ -16,7 +19,6 @@
 #include "ui/notice_item.hpp"
 #include "ui/sprite_load.hpp"
 #include "ui/ui_command_script.hpp"
-#include "ui/ui_command_trace.hpp"
 #include "ui/ui_layer_modules.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -27,6 +29,8 @@ void RegisterGameComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    // The board's views sit in the game scene in every mode.
+    play::RegisterPlayComponents();
     ComponentRegistry::Register<ApplicationScene>("ApplicationScene");
     ComponentRegistry::Register<StartScene>("StartScene");
     ComponentRegistry::Register<support::AudioManager>("AudioManager");
@@ -51,9 +55,10 @@ void RegisterGameComponents() {
 void InstallGameStart() {
     RegisterGameComponents();
     engine::GameStart::Register("game", [](engine::GameStartContext& context) {
-        if (!context.traceFile.empty()) ui::UICommandTrace::Open(context.traceFile);
+        if (!context.traceFile.empty() && !play::OpenRunTrace(context.traceFile)) return false;
         return context.engine.LoadScene(FIRST_SCENE);
     });
+    play::InstallOfflineStart();
 }
 
 }  // namespace platform

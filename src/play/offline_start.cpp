@@ -3,6 +3,8 @@
 // components are registered, the trace (if asked for) is opened before the
 // board's views subscribe, and the scene "BubbleGame" is loaded with the board
 // set to start on its own first frame.
+#include "play/offline_start.hpp"
+
 #include "board/map_datas.hpp"
 #include "common/inner_msg.hpp"
 #include "common/log.hpp"
@@ -43,12 +45,7 @@ bool StartOffline(engine::GameStartContext& ctx) {
     // the "connection" is over at once, so the loading screen goes.
     platform::StartScene::SetGameManagerStart([] { economy::GameManager::Instance->InitManager(); });
     platform::StartScene::SetConnectionStarter([] { ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelClose); });
-    if (!ctx.traceFile.empty()) {
-        // Lives to the end of the process: it writes (and flushes) every line
-        // as it goes, and must not outlast the board it listens to.
-        static TraceWriter* trace = new TraceWriter();
-        if (!trace->Open(ctx.traceFile)) return false;
-    }
+    if (!ctx.traceFile.empty() && !OpenRunTrace(ctx.traceFile)) return false;
     if (!ctx.engine.LoadScene(kScene)) {
         common::LogError(std::string("no scene ") + kScene);
         return false;
@@ -63,15 +60,7 @@ bool StartOffline(engine::GameStartContext& ctx) {
 }
 
 }  // namespace
+
+void InstallOfflineStart() { engine::GameStart::Register("offline", StartOffline); }
+
 }  // namespace play
-
-// Kept by the linker through the game library's link options (see
-// src/game/play_start.cmake): nothing else refers to this file.
-extern "C" void vexel_play_offline_start_anchor() {}
-
-namespace {
-const bool g_registered = [] {
-    engine::GameStart::Register("offline", play::StartOffline);
-    return true;
-}();
-}  // namespace

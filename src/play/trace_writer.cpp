@@ -1,5 +1,6 @@
 #include "play/trace_writer.hpp"
 
+#include "board/event_json.hpp"
 #include "board/node.hpp"
 #include "board/node_manager.hpp"
 #include "common/log.hpp"
@@ -12,17 +13,7 @@ namespace play {
 
 using BubblesCore::NodeEvent;
 using BubblesCore::NodeEventPayload;
-using BubblesCore::NodeList;
-using BubblesCore::NodePtr;
 using common::Json;
-
-namespace {
-Json Ids(const NodeList& nodes) {
-    Json ids = Json::array();
-    for (const NodePtr& n : nodes) ids.push_back(n->ID);
-    return ids;
-}
-}  // namespace
 
 Json TraceWriter::WithFrame(long long frame, const Json& body) {
     Json line = {{"frame", frame}};
@@ -65,41 +56,8 @@ void TraceWriter::Subscribe() {
     auto on = [&](NodeEvent e, BubblesCore::NodeEventHandle h) {
         m_handles.emplace_back(static_cast<int>(e), board.RegisterEventControl(e, std::move(h)));
     };
-    on(NodeEvent::create, [this](const NodeEventPayload& p) {
-        const auto& n = std::get<NodePtr>(p);
-        Write({{"event", "create"}, {"id", n->ID}, {"type", static_cast<int>(n->TYPE())}});
-    });
-    on(NodeEvent::matched, [this](const NodeEventPayload& p) {
-        Write({{"event", "matched"}, {"ids", Ids(std::get<NodeList>(p))}});
-    });
-    on(NodeEvent::fall, [this](const NodeEventPayload& p) {
-        Json ids = nullptr;
-        if (const auto* list = std::get_if<BubblesCore::IdList>(&p)) ids = *list;
-        Write({{"event", "fall"}, {"ids", ids}});
-    });
-    on(NodeEvent::firstRowColumnCount, [this](const NodeEventPayload& p) {
-        Write({{"event", "firstRowColumnCount"}, {"value", std::get<int>(p)}});
-    });
-    on(NodeEvent::willbomb, [this](const NodeEventPayload& p) {
-        Write({{"event", "willbomb"}, {"ids", Ids(std::get<NodeList>(p))}});
-    });
-    on(NodeEvent::bombing, [this](const NodeEventPayload& p) {
-        Write({{"event", "bombing"}, {"ids", Ids(std::get<NodeList>(p))}});
-    });
-    on(NodeEvent::colourMatch, [this](const NodeEventPayload& p) {
-        const auto& cm = std::get<BubblesCore::ColourMatchGroups>(p);
-        Json groups = Json::array();
-        for (const auto& g : cm.groups) groups.push_back(g);
-        Write({{"event", "colourMatch"}, {"changer", cm.changerId}, {"groups", groups}});
-    });
-    on(NodeEvent::mapMoveDown, [this](const NodeEventPayload& p) {
-        Write({{"event", "mapMoveDown"}, {"value", std::get<int>(p)}});
-    });
-    on(NodeEvent::nodeChangeType, [this](const NodeEventPayload& p) {
-        const auto& n = std::get<NodePtr>(p);
-        Write({{"event", "nodeChangeType"}, {"id", n->ID}, {"type", static_cast<int>(n->TYPE())}});
-    });
-    on(NodeEvent::loadlevel, [this](const NodeEventPayload&) { Write({{"event", "loadlevel"}}); });
+    for (NodeEvent e : BubblesCore::kSentNodeEvents)
+        on(e, [this, e](const NodeEventPayload& p) { Write(BubblesCore::NodeEventJson(e, p)); });
 
     BubbleManager::onLoadLevel = [this](int level, const std::vector<BubblesCore::NodeType>& props) {
         Json types = Json::array();
@@ -107,7 +65,7 @@ void TraceWriter::Subscribe() {
         Write({{"load", {{"level", level}, {"props", types}}}});
     };
     BubbleManager::onCallOut = [this](const char* call, int type) {
-        if (std::string(call) == "pushProp") Write({{"event", "pushProp"}, {"type", type}});
+        if (std::string(call) == "pushProp") Write(BubblesCore::PushPropJson(static_cast<BubblesCore::NodeType>(type)));
         else Write({{"event", call}});
     };
     TouchInput::onShot = [this](int x, int y, BubblesCore::NodeType type) {
@@ -116,6 +74,13 @@ void TraceWriter::Subscribe() {
     ui::UICommandRegistry::SetObserver([this](ui::UICommands cmd) {
         Write({{"uicmd", static_cast<int>(cmd)}, {"name", std::string(ui::UICommandName(cmd))}});
     });
+}
+
+bool OpenRunTrace(const std::string& path) {
+    // Never destroyed: the board it listens to lives to the end of the
+    // process, and the writer must not be torn down before it.
+    static TraceWriter* trace = new TraceWriter();
+    return trace->Open(path);
 }
 
 }  // namespace play

@@ -36,4 +36,8 @@ private:
     bool m_open = false;
 };
 
+// Opens the run's trace (kept to the end of the process: every line is
+// flushed as it is written). False (logged) when the file cannot be written.
+bool OpenRunTrace(const std::string& path);
+
 }  // namespace play
