@@ -8,6 +8,7 @@
 #include "app/settings.hpp"
 #include "common/log.hpp"
 #include "common/paths.hpp"
+#include "platform/application_scene.hpp"
 #include "platform/game_components.hpp"
 
 int main(int argc, char** argv) {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
 
     // The game's own starts ("game", and "offline" for --offline) for the run loop.
     platform::InstallGameStart();
+    platform::QzApplication::SetLibraryObjectName(settings.nativeObjectName);
     const int status = app::Run(cmd, settings);
     common::Log::CloseFile();
     return status;
