@@ -136,6 +136,16 @@ bool LoadOrCreateSecretFile(const std::string& path, std::string& secret, std::s
 ReferenceServer::ReferenceServer() = default;
 ReferenceServer::~ReferenceServer() { Stop(); }
 
+namespace {
+// The trivial path both listeners answer, for load balancers and the load test.
+BackendResponse HealthResponse() {
+    BackendResponse response;
+    response.contentType = "text/plain";
+    response.body = std::string("ok");
+    return response;
+}
+}  // namespace
+
 bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
     Stop();
     if (!common::IsValidSigningKey(options.signingKey)) {
@@ -176,27 +186,16 @@ bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
     State* s = state.get();
     auto game = [s](const httplib::Request& req, httplib::Response& res) {
         auto start = std::chrono::steady_clock::now();
-        BackendResponse response;
-        if (req.path == "/health") {
-            response.contentType = "text/plain";
-            response.body = "ok";
-        } else if (req.path == CashoutPage::kPath) {
-            response = s->cashout->Handle(ToBackendRequest(req));
-        } else {
-            response = s->game->Handle(ToBackendRequest(req));
-        }
+        const BackendResponse response = req.path == "/health"              ? HealthResponse()
+                                         : req.path == CashoutPage::kPath ? s->cashout->Handle(ToBackendRequest(req))
+                                                                          : s->game->Handle(ToBackendRequest(req));
         Reply(response, res);
         if (s->logRequests && req.path != "/health") LogRequest("game", req, response, start);
     };
     auto general = [s](const httplib::Request& req, httplib::Response& res) {
         auto start = std::chrono::steady_clock::now();
-        BackendResponse response;
-        if (req.path == "/health") {
-            response.contentType = "text/plain";
-            response.body = "ok";
-        } else {
-            response = s->general->Handle(ToBackendRequest(req));
-        }
+        const BackendResponse response =
+            req.path == "/health" ? HealthResponse() : s->general->Handle(ToBackendRequest(req));
         Reply(response, res);
         if (s->logRequests && req.path != "/health") LogRequest("general", req, response, start);
     };

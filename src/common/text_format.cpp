@@ -23,7 +23,9 @@ std::string FormatArg::Render(std::string_view style) const {
         const long long whole = static_cast<long long>(std::llround(number));
         char buf[64];
         std::snprintf(buf, sizeof buf, "%0*lld", width, std::llabs(whole));
-        return (whole < 0 ? "-" : "") + std::string(buf);
+        std::string out = whole < 0 ? "-" : "";
+        out += buf;
+        return out;
     }
     if ((style[0] == 'F' || style[0] == 'f') && style.size() > 1)
         return FormatFixed(number, std::atoi(std::string(style.substr(1)).c_str()));
