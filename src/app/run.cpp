@@ -27,7 +27,10 @@ engine::EngineConfig MakeConfig(const CommandLine& cmd) {
 bool OpenFirstScene(engine::Engine& engine, const CommandLine& cmd) {
     if (!cmd.scene.empty()) return engine.LoadScene(cmd.scene);
     engine::GameStartContext context{engine, cmd.offline, cmd.traceFile};
-    if (engine::GameStart::Run(cmd.offline ? "offline" : "game", context)) return true;
+    const std::string start = cmd.offline ? "offline" : "game";
+    // A start the game installed and that failed ends the run; only without
+    // any game start is the example scene shown.
+    if (engine::GameStart::Has(start)) return engine::GameStart::Run(start, context);
     return engine.LoadScene(kExampleScene);
 }
 

@@ -34,4 +34,10 @@ if grep -rq "$key" "$work/out" "$work/d"; then fail "the signing key was written
 printf 'short\n' >"$work/key"
 if "$bin" --settings "$work/good.json" --headless --frames 1 2>"$work/err"; then fail "short key accepted"; fi
 if grep -q short "$work/err"; then fail "bad key echoed"; fi
+# Run files that cannot be read or written stop the run with a clear message.
+printf '[{"frame":1,"touch":"down","x":5' >"$work/cut.json"
+if "$bin" --headless --offline --frames 3 --data-dir "$work/d" --input "$work/cut.json" 2>"$work/err"; then fail "cut input accepted"; fi
+grep -q "input script is not valid JSON" "$work/err" || { cat "$work/err"; fail "cut input message"; }
+if "$bin" --headless --offline --frames 3 --data-dir "$work/d" --trace "$work/no/such/dir/t.txt" 2>"$work/err"; then fail "unwritable trace accepted"; fi
+grep -q "cannot write the trace file" "$work/err" || { cat "$work/err"; fail "trace message"; }
 echo "ok"

@@ -9,8 +9,13 @@ namespace engine {
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
     m_events.clear();
-    auto json = common::Json::parse(text, nullptr, false);
-    if (json.is_discarded() || !json.is_array()) {
+    common::Json json;
+    std::string why;
+    if (!common::TryParseJson(text, json, &why)) {
+        error = "the input script is not valid JSON (" + why + ")";
+        return false;
+    }
+    if (!json.is_array()) {
         error = "the input script must be a JSON array";
         return false;
     }
