@@ -1,6 +1,7 @@
 #include "play/bubble.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/app_const.hpp"
 #include "common/number_format.hpp"
@@ -38,6 +39,7 @@ void Bubble::Init(const BubblesCore::Node& n) {
     m_onBoard = true;
     if (BubbleManager::Instance) BubbleManager::Instance->Add(ID, this);
     gameObject()->SetLocalPosition(GetWordPos(n.X, n.Y, n.ColumnCount, false));
+    m_fallShowY = FallShowY(n.X, n.Y);
     economy::PropTimeLogic::Instance->UpdateDollarStatue(*this);
 }
 
@@ -62,6 +64,18 @@ void Bubble::BreakRelationship() {
 void Bubble::DestoryBubble() {
     DiscardDoller();
     m_sr->SetSprite(nullptr);
+}
+
+float Bubble::FallShowY(int x, int y) {
+    // From the cell, not from the shared random generator, so replays draw
+    // the same numbers. Down a column the rows step by the golden ratio (mod
+    // 1), so stacked bubbles, whose texts would overlap, never rest close
+    // together; along a row the texts are narrower than a cell, and a small
+    // step keeps neighbours and diagonal neighbours at least a sixth of the
+    // range apart.
+    const double t = static_cast<double>(x) * 0.2 + static_cast<double>(y) * 0.6180339887;
+    const float frac = static_cast<float>(t - std::floor(t));
+    return AppConst::BallFallHideY + frac * AppConst::BallFallHideRange;
 }
 
 void Bubble::ExplEffect(float award) {
@@ -124,15 +138,32 @@ void Bubble::Update() {
     if (!BeginFall) return;
     turnTime += engine::Time::DeltaTime();
     const int k = common::Random::Range(20, 25);
+    // The drop runs in the parent's space (the board may scroll meanwhile)
+    // through the same transforms as an unheld drop, so it reaches the hide
+    // height on the same frame; only then is the bubble held at rest.
+    if (!m_dropStarted) {
+        m_dropStarted = true;
+        m_dropStartY = gameObject()->Position().y;
+    } else {
+        gameObject()->SetLocalPosition(m_dropLocal);
+    }
     common::Vec3 p = gameObject()->Position();
     const float y = p.y - turnTime * 10.0f / static_cast<float>(k);
+    const float rest = std::min(m_fallShowY, m_dropStartY);
     if (y <= AppConst::BallFallHideY) {
         BeginFall = false;
+        p.y = std::max(p.y, rest);
+        gameObject()->SetPosition(p);  // pops where it was seen
         FallHide();
         return;
     }
     p.y = y;
     gameObject()->SetPosition(p);
+    m_dropLocal = gameObject()->LocalPosition();
+    if (y < rest) {
+        p.y = rest;
+        gameObject()->SetPosition(p);
+    }
 }
 
 void Bubble::FallHide() {

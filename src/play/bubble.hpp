@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "board/app_const.hpp"
 #include "board/node.hpp"
 #include "board/node_type.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -57,12 +58,22 @@ private:
     void MatchedT();
     void ExplEffect(float award);
     void ShowAwardText(float amount, common::Vec3 position);
+    static float FallShowY(int x, int y);
     engine::Routine BombNextFrame();
 
     engine::SpriteRenderer* m_sr = nullptr;
     engine::CircleCollider2D* m_collider = nullptr;
     bool m_onBoard = false;
     bool m_hidden = false;
+    // A drop is seen to end at m_fallShowY, somewhere in the hide range above
+    // the hide height, so the awards of a large drop fan out over the deck
+    // instead of stacking on one line. The bubble rests there while its drop
+    // runs on, unseen, to the hide height: the board view, the pops and the
+    // shared random generator see the drop exactly as without the spread.
+    float m_fallShowY = BubblesCore::AppConst::BallFallHideY;
+    bool m_dropStarted = false;
+    float m_dropStartY = 0.0f;
+    common::Vec3 m_dropLocal;  // where the unseen drop is, in the parent's space
 };
 
 }  // namespace play

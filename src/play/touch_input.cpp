@@ -177,9 +177,20 @@ void TouchInput::DrawLine() {
     const NodeType type = InputData::Instance().m_send;
     for (std::size_t i = 1; i + 1 < m_keyPoints.size(); ++i)
         if (SendPathPoint* k = TakePoint(m_hideQueueKey, m_showQueueKey, m_keyPoint)) k->Show(type, m_keyPoints[i]);
-    for (const AimRules::PathDot& dot : AimRules::LayDots(m_keyPoints))
-        if (SendPathPoint* p = TakePoint(m_hideQueue, m_showQueue, m_movePoint))
+    // The tutorial hand re-lays the path every couple of frames, which puts
+    // the dots back at their start each time: marching between re-lays would
+    // not be seen, but would redraw the whole path every frame.
+    const bool march = !TeachPlay::m_isTeching;
+    for (const AimRules::PathDot& dot : AimRules::LayDots(m_keyPoints)) {
+        SendPathPoint* p = TakePoint(m_hideQueue, m_showQueue, m_movePoint);
+        if (!p) continue;
+        if (march) {
             p->Show(type, dot.pos, dot.segmentEnd, dot.segmentStart);
+        } else {
+            p->Hide();  // stops any march left from the last lay
+            p->Show(type, dot.pos);
+        }
+    }
     if (m_pointer) {
         m_pointer->gameObject()->SetActive(true);
         m_pointer->gameObject()->SetPosition(common::Vec3(m_tagPos, m_pointer->gameObject()->Position().z));

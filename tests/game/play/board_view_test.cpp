@@ -169,6 +169,39 @@ TEST_F(BoardView, NextBubbleComesOnlyAfterTheLastDropWhileAimingReopensAtOnce) {
     EXPECT_GT(frames, 30);  // a drop of about seven units takes a while
 }
 
+// A large drop's awards would stack on one line at the hide height; each
+// fallen bubble rests somewhere in the range above it and shows its award
+// there, neighbours at clearly different heights.
+TEST_F(BoardView, FallenBubblesShowTheirAwardsAtSpreadHeightsOnTheDeck) {
+    Boot(900);
+    Land(2, 1, NodeType::GREEN);  // three yellows drop
+    ASSERT_EQ(BubbleManager::Instance->m_fallList.size(), 3u);
+    std::vector<float> heights;
+    std::set<const ui::AwardEffect*> up;
+    for (int frame = 0; frame < 150; ++frame) {
+        Step();
+        std::set<const ui::AwardEffect*> now;
+        for (const auto& root : m_engine->Roots()) {
+            std::vector<ui::AwardEffect*> views;
+            root->GetComponentsInChildren(views);
+            for (ui::AwardEffect* v : views) {
+                now.insert(v);
+                if (!up.count(v) && v->AwardText() && v->AwardText()->GetText() == "30")
+                    heights.push_back(v->gameObject()->Position().y);
+            }
+        }
+        up = now;
+    }
+    ASSERT_EQ(heights.size(), 3u);
+    std::sort(heights.begin(), heights.end());
+    for (float y : heights) {
+        EXPECT_GE(y, BubblesCore::AppConst::BallFallHideY);
+        EXPECT_LE(y, BubblesCore::AppConst::BallFallHideY + BubblesCore::AppConst::BallFallHideRange);
+    }
+    EXPECT_GT(heights[1] - heights[0], 0.2f);
+    EXPECT_GT(heights[2] - heights[1], 0.2f);
+}
+
 TEST_F(BoardView, PressOnTheShooterSwapsOnceAndFiresNothing) {
     Boot(903);
     Touch(engine::PointerEventKind::Down, 540, 1600);  // the shooter's centre
