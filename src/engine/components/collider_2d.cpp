@@ -105,6 +105,16 @@ void Collider2D::ReadFields(const Fields& f) {
     m_offset = f.Vec2("offset", m_offset);
 }
 
+ShapeDesc Collider2D::BaseDescription(ShapeKind kind) const {
+    ShapeDesc d;
+    d.kind = kind;
+    d.position = WorldCenter();
+    d.layer = gameObject()->Layer();
+    d.isTrigger = m_isTrigger;
+    d.user = const_cast<Collider2D*>(this);
+    return d;
+}
+
 void CircleCollider2D::SetRadius(float r) {
     m_radius = r;
     Refresh();
@@ -116,14 +126,9 @@ void CircleCollider2D::ReadFields(const Fields& f) {
 }
 
 ShapeDesc CircleCollider2D::Describe() const {
-    ShapeDesc d;
-    d.kind = ShapeKind::Circle;
-    d.position = WorldCenter();
+    ShapeDesc d = BaseDescription(ShapeKind::Circle);
     const Vec2 s = WorldScale();
     d.radius = m_radius * std::max(std::fabs(s.x), std::fabs(s.y));
-    d.layer = gameObject()->Layer();
-    d.isTrigger = m_isTrigger;
-    d.user = const_cast<CircleCollider2D*>(this);
     return d;
 }
 
@@ -138,15 +143,10 @@ void BoxCollider2D::ReadFields(const Fields& f) {
 }
 
 ShapeDesc BoxCollider2D::Describe() const {
-    ShapeDesc d;
-    d.kind = ShapeKind::Box;
-    d.position = WorldCenter();
+    ShapeDesc d = BaseDescription(ShapeKind::Box);
     const Vec2 s = WorldScale();
     d.size = {m_size.x * std::fabs(s.x), m_size.y * std::fabs(s.y)};
     d.angle = gameObject()->RotationZ();
-    d.layer = gameObject()->Layer();
-    d.isTrigger = m_isTrigger;
-    d.user = const_cast<BoxCollider2D*>(this);
     return d;
 }
 

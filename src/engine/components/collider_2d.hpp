@@ -41,6 +41,8 @@ protected:
     virtual ShapeDesc Describe() const = 0;
     void Refresh();
     common::Vec2 WorldCenter() const;
+    // The parts every shape shares: kind, centre, layer, trigger flag, owner.
+    ShapeDesc BaseDescription(ShapeKind kind) const;
     common::Vec2 WorldScale() const;
 
     ShapeId m_shape;
