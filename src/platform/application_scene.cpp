@@ -7,14 +7,12 @@
 #include "engine/core/time.hpp"
 #include "engine/engine.hpp"
 #include "engine/scene/fields.hpp"
+#include "platform/native_bridge.hpp"
+#include "platform/qz_utils.hpp"
 
 namespace platform {
 
 namespace {
-std::function<void(const std::string&)>& CallbackHandler() {
-    static std::function<void(const std::string&)> handler;
-    return handler;
-}
 
 std::string LocalNow() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -65,13 +63,10 @@ void QzApplication::OnDestroy() {
     if (s_instance == this) s_instance = nullptr;
 }
 
-void QzApplication::Native_Callback(const std::string& param) {
-    if (auto& handler = CallbackHandler()) handler(param);
-    else common::LogWarning("QzApplication: a native message arrived before the native bridge: " + param);
-}
+void QzApplication::Native_Callback(const std::string& param) { QzUtils::Native_Callback(param); }
 
-void QzApplication::SetNativeCallbackHandler(std::function<void(const std::string&)> handler) {
-    CallbackHandler() = std::move(handler);
+void QzApplication::OnMessage(std::string_view method, const std::string& argument) {
+    if (method == NativeBridge::kCallbackMethod) Native_Callback(argument);
 }
 
 void QzApplication::OnApplicationFocus(bool focused) {

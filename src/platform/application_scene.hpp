@@ -33,9 +33,11 @@ public:
     void LateUpdate() override { SuperLateUpdate(); }
     void OnDestroy() override;
 
-    // The native library's message entry (passed on to the native bridge).
+    // The native library's message entry (passed on to QzUtils unchanged).
     void Native_Callback(const std::string& param);
-    static void SetNativeCallbackHandler(std::function<void(const std::string&)> handler);
+    // Messages sent to the library's object by name; "Native_Callback" is
+    // the only one it takes.
+    void OnMessage(std::string_view method, const std::string& argument) override;
 
     // Focus changes from the window.
     virtual void OnApplicationFocus(bool focused);
