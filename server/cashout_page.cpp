@@ -188,22 +188,23 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
                                [](unsigned char c) { return c < 0x20 || c == 0x7f; });
     if (address.empty() || address.size() > kMaxAddress || control) return "bad_address";
 
-    double& balance = offer->inType == 1 ? player.money : player.chips;
-    if (balance + 1e-9 < offer->inAmount) return "not_affordable";
-    balance = std::round((balance - offer->inAmount) * 1e6) / 1e6;
+    Micros& balance = offer->inType == 1 ? player.money : player.chips;
+    Micros price = Micros::FromDouble(offer->inAmount);
+    if (balance < price) return "not_affordable";
+    balance -= price;
 
     WithdrawalRecord w;
     w.playerId = player.id;
     w.cashId = offer->id;
     w.freezeType = offer->inType;
-    w.freezeAmount = offer->inAmount;
+    w.freezeAmount = price;
     w.address = address;
     w.status = 1;
     w.createdAt = now;
     w.updatedAt = now;
     w.currency = "USD";
     w.name = offer->name;
-    w.outAmount = offer->outAmount;
+    w.outAmount = Micros::FromDouble(offer->outAmount);
     std::int64_t id = session.InsertWithdrawal(w);
     session.UpdatePlayer(player);
     common::LogInfo("vexel-server: player " + std::to_string(player.id) + " requested withdrawal " +
@@ -218,15 +219,16 @@ std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link
     if (!notice.empty())
         html += "<section class=\"notice\" id=\"notice\">" + EscapeHtml(notice) + "</section>";
     html += "<section class=\"balance\"><div>Dollars: <b id=\"money\">$" +
-            EscapeHtml(common::FormatMoney(player.money)) + "</b></div><div>Coins: <b id=\"chips\">" +
-            EscapeHtml(common::FormatN0(player.chips)) + "</b></div></section>";
+            EscapeHtml(common::FormatMoney(player.money.ToDouble())) + "</b></div><div>Coins: <b id=\"chips\">" +
+            EscapeHtml(common::FormatN0(player.chips.ToDouble())) + "</b></div></section>";
 
     html += "<h2>Offers</h2>";
     for (const auto& offer : config_.cash) {
         if (offer.inType != 1 && offer.inType != 2) continue;
         bool money = offer.inType == 1;
-        double balance = money ? player.money : player.chips;
-        bool affordable = balance + 1e-9 >= offer.inAmount;
+        Micros balance = money ? player.money : player.chips;
+        Micros inAmount = Micros::FromDouble(offer.inAmount);
+        bool affordable = balance >= inAmount;
         std::string price = money ? "$" + common::FormatMoney(offer.inAmount)
                                   : common::FormatN0(offer.inAmount) + " coins";
         std::string id = std::to_string(offer.id);
@@ -234,7 +236,7 @@ std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link
                 "</b>: $" + EscapeHtml(common::FormatMoney(offer.outAmount)) + " for " +
                 EscapeHtml(price) + "</p>";
         if (!affordable) {
-            double shortfall = offer.inAmount - balance;
+            double shortfall = (inAmount - balance).ToDouble();
             html += "<p>" + EscapeHtml(money ? "$" + common::FormatMoney(shortfall) + " more needed"
                                              : common::FormatN0(shortfall) + " more coins needed") +
                     "</p>";
@@ -261,7 +263,7 @@ std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link
         html += "<table><tr><th>Offer</th><th>Payout</th><th>Address</th><th>Status</th><th>Created</th></tr>";
         for (const auto& w : withdrawals) {
             html += "<tr class=\"withdrawal\"><td>" + EscapeHtml(w.name) + "</td><td>$" +
-                    EscapeHtml(common::FormatMoney(w.outAmount)) + "</td><td>" + EscapeHtml(w.address) +
+                    EscapeHtml(common::FormatMoney(w.outAmount.ToDouble())) + "</td><td>" + EscapeHtml(w.address) +
                     "</td><td class=\"status\">" + EscapeHtml(StatusName(w.status)) + "</td><td>" +
                     EscapeHtml(TimeText(w.createdAt)) + "</td></tr>";
         }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "common/log.hpp"
 #include "common/reply_envelope.hpp"
@@ -39,8 +38,6 @@ const std::string& Arg(const common::RequestArgs& args, const char* key) {
 std::string Clip(const std::string& text) {
     return text.size() <= kMaxStoredText ? text : text.substr(0, kMaxStoredText);
 }
-
-double Cents6(double v) { return std::round(v * 1e6) / 1e6; }
 
 }  // namespace
 
@@ -144,8 +141,8 @@ GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std:
             player = std::move(*found);
         } else {
             player.udid = udid;
-            player.chips = config_.startChips;
-            player.money = config_.startMoney;
+            player.chips = Micros::FromDouble(config_.startChips);
+            player.money = Micros::FromDouble(config_.startMoney);
             player.createdAt = now;
             FillBalls(player, config_, now);
             player.id = session.InsertPlayer(player);
@@ -330,8 +327,6 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
         }
         std::string reason = entry.reason;
         bool credited = entry.valid && ApplyRewardReport(config_, player, entry.report, context, reason);
-        player.money = Cents6(player.money);
-        player.chips = Cents6(player.chips);
         if (!credited)
             warnings.push_back("vexel-server: player " + std::to_string(player.id) + " report " +
                                std::to_string(guid) + " not credited: " + reason);
@@ -356,7 +351,7 @@ Json GameBackend::LoginData(const PlayerRecord& player, const std::string& token
     data["user_id"] = player.id;
     data["is_organic"] = player.isOrganic;
     data["guid"] = player.lastGuid;
-    data["balance"] = {{"chips", Cents6(player.chips)}, {"money", Cents6(player.money)}};
+    data["balance"] = {{"chips", player.chips.ToDouble()}, {"money", player.money.ToDouble()}};
     data["authorization"] = token;
     data["ad_unit"] = config_.adUnit;
     data["physical_strength"] = PhysicalStrengthJson(player, config_, now);

@@ -12,7 +12,7 @@ namespace {
 
 using common::Json;
 
-constexpr double kAmountSlack = 1e-6;
+constexpr Micros kPropTimeDollar = Micros::Units(10'000);  // $0.01 per bubble
 constexpr int kOriginShot = 1;
 constexpr int kOriginTurntable = 2;
 constexpr int kOriginLuckyFree = 3;
@@ -28,19 +28,13 @@ bool ReadWhole(const Json& object, const char* key, std::int64_t& out) {
     return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
 }
 
-bool ReadAmount(const Json& object, double& out) {
+bool ReadAmount(const Json& object, Micros& out) {
     auto it = object.find("amount");
     if (it == object.end()) return false;
-    if (it->is_number()) {
-        out = it->get<double>();
-    } else if (it->is_string()) {
-        std::istringstream in(it->get<std::string>());
-        in.imbue(std::locale::classic());
-        if (!(in >> out) || !in.eof()) return false;
-    } else {
-        return false;
-    }
-    return std::isfinite(out) && out >= 0;
+    bool read = it->is_number()   ? Micros::TryFromDouble(it->get<double>(), out)
+                : it->is_string() ? Micros::Parse(it->get<std::string>(), out)
+                                  : false;
+    return read && out >= Micros{};
 }
 
 bool Fail(std::string& reason, std::string text) {
@@ -55,15 +49,24 @@ std::string Num(double v) {
     return out.str();
 }
 
-bool SameAmount(double a, double b) { return std::fabs(a - b) <= kAmountSlack * std::max(1.0, std::fabs(b)); }
+// Amounts from the game are float sums (seven 0.01s make 0.070000015), so a
+// report may pass a limit or match a table entry by a millionth of its size.
+Micros Slack(Micros limit) {
+    return Micros::Units(std::max<std::int64_t>(1, std::max(Micros::kPerWhole, limit.units) / Micros::kPerWhole));
+}
 
-void CreditPrize(PlayerRecord& player, int type, double amount) {
+bool SameAmount(Micros a, Micros b) {
+    Micros difference = a > b ? a - b : b - a;
+    return difference <= Slack(b);
+}
+
+void CreditPrize(PlayerRecord& player, int type, Micros amount) {
     if (type == kMoney) {
         player.money += amount;
     } else if (type == kChip) {
         player.chips += amount;
     } else if (type == kBall) {
-        player.diceExtra += static_cast<int>(amount);
+        player.diceExtra += static_cast<int>(amount.WholePart());
     } else if (type >= 2001 && type <= 2025) {
         Json fruits;
         if (!common::TryParseJson(player.fruitsJson, fruits) || !fruits.is_object())
@@ -71,7 +74,7 @@ void CreditPrize(PlayerRecord& player, int type, double amount) {
         std::string key = std::to_string(type);
         std::int64_t owned = 0;
         if (fruits.contains(key)) ReadWhole(fruits, key.c_str(), owned);
-        fruits[key] = owned + static_cast<std::int64_t>(amount);
+        fruits[key] = owned + amount.WholePart();
         player.fruitsJson = fruits.dump();
     }
 }
@@ -83,7 +86,7 @@ bool Drawable(const RewardSection& section, std::size_t index) {
     return index == 0 || section.entries[index].createWeight > 0;
 }
 
-bool TableCanGive(const std::vector<RewardSection>& sections, double condition,
+bool TableCanGive(const std::vector<RewardSection>& sections, Micros condition,
                   const ReportPrize& prize) {
     int index = PickSectionIndex(sections, condition);
     if (index < 0) return false;
@@ -91,7 +94,7 @@ bool TableCanGive(const std::vector<RewardSection>& sections, double condition,
     for (std::size_t i = 0; i < section.entries.size(); ++i) {
         const RewardEntry& e = section.entries[i];
         if (Drawable(section, i) && e.type == prize.type && e.level == prize.level &&
-            SameAmount(prize.amount, e.amount))
+            SameAmount(prize.amount, Micros::FromDouble(e.amount)))
             return true;
     }
     return false;
@@ -101,7 +104,7 @@ bool CheckShot(const ServerConfig& config, PlayerRecord& player, const RewardRep
                const ReportContext& context, std::string& reason) {
     if (report.bubbleNum < 0 || report.bubbleNum > config.maxBubblesPerShot)
         return Fail(reason, "bubble_num " + std::to_string(report.bubbleNum) + " is impossible");
-    double coins = 0, dollars = 0;
+    Micros coins, dollars;
     bool sawCoins = false, sawDollars = false;
     for (const auto& prize : report.prizes) {
         if (prize.type == kChip && !sawCoins) {
@@ -114,13 +117,14 @@ bool CheckShot(const ServerConfig& config, PlayerRecord& player, const RewardRep
             return Fail(reason, "a shot cannot pay type " + std::to_string(prize.type));
         }
     }
-    double coinLimit = report.bubbleNum * std::max(config.matchCoin, config.fallCoin);
-    if (coins > coinLimit + kAmountSlack * std::max(1.0, coinLimit))
-        return Fail(reason, "coins " + Num(coins) + " above " + std::to_string(report.bubbleNum) +
-                                " bubbles x " + Num(std::max(config.matchCoin, config.fallCoin)));
-    double dollarLimit = report.bubbleNum * 0.01;
-    if (dollars > dollarLimit + kAmountSlack)
-        return Fail(reason, "prop-time dollars " + Num(dollars) + " above " +
+    double coinRate = std::max(config.matchCoin, config.fallCoin);
+    Micros coinLimit = Micros::FromDouble(coinRate).Times(report.bubbleNum);
+    if (coins > coinLimit + Slack(coinLimit))
+        return Fail(reason, "coins " + coins.Text() + " above " + std::to_string(report.bubbleNum) +
+                                " bubbles x " + Num(coinRate));
+    Micros dollarLimit = kPropTimeDollar.Times(report.bubbleNum);
+    if (dollars > dollarLimit + Micros::Units(1))
+        return Fail(reason, "prop-time dollars " + dollars.Text() + " above " +
                                 std::to_string(report.bubbleNum) + " bubbles x 0.01");
     PlayerRecord updated = player;
     if (!SpendBall(updated, config, context.now)) return Fail(reason, "no ball left for the shot");
@@ -146,7 +150,7 @@ bool CheckTurntable(const ServerConfig& config, PlayerRecord& player, const Rewa
             return Fail(reason, "no fixed prize is queued");
         const FixedRewardEntry& head = (*config.fixedTurntable)[std::size_t(updated.fixedRewardsPaid)];
         if (head.type != prize.type || head.level != prize.level || head.fixedNum != prize.fixedNum ||
-            !SameAmount(prize.amount, head.amount))
+            !SameAmount(prize.amount, Micros::FromDouble(head.amount)))
             return Fail(reason, "the prize is not the head of the fixed queue");
         ++updated.fixedRewardsPaid;
     } else {
@@ -154,7 +158,7 @@ bool CheckTurntable(const ServerConfig& config, PlayerRecord& player, const Rewa
         if (!TableCanGive(sections, player.money, prize) &&
             !TableCanGive(sections, player.money + context.frozenMoney, prize))
             return Fail(reason, "the turntable tables cannot give type " +
-                                    std::to_string(prize.type) + " amount " + Num(prize.amount));
+                                    std::to_string(prize.type) + " amount " + prize.amount.Text());
     }
     if (freeSpin) updated.freeTurntableUsed = 1;
     CreditPrize(updated, prize.type, prize.amount);
@@ -176,7 +180,7 @@ bool CheckLuckyFree(const ServerConfig& config, PlayerRecord& player, const Rewa
     if (!TableCanGive(sections, player.money, prize) &&
         !TableCanGive(sections, player.money + context.frozenMoney, prize))
         return Fail(reason, "the lucky-free tables cannot give type " + std::to_string(prize.type) +
-                                " amount " + Num(prize.amount));
+                                " amount " + prize.amount.Text());
     player.luckyStatus = 2;
     CreditPrize(player, prize.type, prize.amount);
     return true;
@@ -233,9 +237,9 @@ bool ApplyRewardReport(const ServerConfig& config, PlayerRecord& player, const R
     }
 }
 
-int PickSectionIndex(const std::vector<RewardSection>& sections, double condition) {
+int PickSectionIndex(const std::vector<RewardSection>& sections, Micros condition) {
     for (int i = int(sections.size()) - 1; i >= 0; --i)
-        if (sections[std::size_t(i)].threshold <= condition) return i;
+        if (Micros::FromDouble(sections[std::size_t(i)].threshold) <= condition) return i;
     return -1;
 }
 

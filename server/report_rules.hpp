@@ -23,7 +23,7 @@ namespace server {
 
 struct ReportPrize {
     int type = 0;
-    double amount = 0;
+    Micros amount;
     int level = 0;
     int fixedNum = 0;
 };
@@ -45,7 +45,7 @@ struct ReportContext {
     std::int64_t now = 0;
     // Dollars frozen in open withdrawals: a player who cashed out during a run
     // still draws from the tables of the balance the game shows.
-    double frozenMoney = 0;
+    Micros frozenMoney;
 };
 
 // Credits `player` when the report is possible; otherwise leaves the player
@@ -55,7 +55,7 @@ bool ApplyRewardReport(const ServerConfig& config, PlayerRecord& player,
                        std::string& reason);
 
 // Highest threshold not above `condition`; -1 when there is none.
-int PickSectionIndex(const std::vector<RewardSection>& sections, double condition);
+int PickSectionIndex(const std::vector<RewardSection>& sections, Micros condition);
 
 // Keeps the daily counters on the current day, resetting them at the boundary.
 void RollDailyCounters(PlayerRecord& player, const ServerConfig& config, std::int64_t now);

@@ -26,81 +26,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/migrations.hpp"
 #include "server/storage.hpp"
 
 namespace server {
 namespace {
 
-const char* const kMigrations[] = {
-    // 1: players, handled reports, withdrawals and kept events.
-    R"sql(
-CREATE TABLE players (
-  id INTEGER PRIMARY KEY,
-  udid TEXT NOT NULL UNIQUE,
-  token_hash TEXT NOT NULL DEFAULT '',
-  token_salt TEXT NOT NULL DEFAULT '',
-  chips REAL NOT NULL DEFAULT 0,
-  money REAL NOT NULL DEFAULT 0,
-  is_organic TEXT NOT NULL DEFAULT '1',
-  media_source TEXT NOT NULL DEFAULT '',
-  last_guid INTEGER NOT NULL DEFAULT 0,
-  dice_lifestamp INTEGER NOT NULL DEFAULT 0,
-  dice_extra INTEGER NOT NULL DEFAULT 0,
-  day INTEGER NOT NULL DEFAULT 0,
-  ad_refills_left INTEGER NOT NULL DEFAULT 0,
-  lucky_count INTEGER NOT NULL DEFAULT 0,
-  lucky_status INTEGER NOT NULL DEFAULT 0,
-  free_turntable_used INTEGER NOT NULL DEFAULT 0,
-  fixed_rewards_paid INTEGER NOT NULL DEFAULT 0,
-  fruits TEXT NOT NULL DEFAULT '{}',
-  idfa TEXT NOT NULL DEFAULT '',
-  appsflyer_id TEXT NOT NULL DEFAULT '',
-  bundle_id TEXT NOT NULL DEFAULT '',
-  device_info TEXT NOT NULL DEFAULT '',
-  language TEXT NOT NULL DEFAULT '',
-  timezone TEXT NOT NULL DEFAULT '',
-  created_at INTEGER NOT NULL DEFAULT 0
-);
-CREATE INDEX players_token ON players(token_hash) WHERE token_hash <> '';
-CREATE TABLE reports (
-  player_id INTEGER NOT NULL REFERENCES players(id),
-  guid INTEGER NOT NULL,
-  origin INTEGER NOT NULL,
-  credited INTEGER NOT NULL,
-  reason TEXT NOT NULL,
-  body TEXT NOT NULL,
-  handled_at INTEGER NOT NULL,
-  PRIMARY KEY (player_id, guid)
-) WITHOUT ROWID;
-CREATE TABLE withdrawals (
-  id INTEGER PRIMARY KEY,
-  player_id INTEGER NOT NULL REFERENCES players(id),
-  cash_id INTEGER NOT NULL,
-  freeze_type INTEGER NOT NULL,
-  freeze_amount REAL NOT NULL,
-  address TEXT NOT NULL,
-  status INTEGER NOT NULL,
-  created_at INTEGER NOT NULL,
-  updated_at INTEGER NOT NULL,
-  currency TEXT NOT NULL,
-  name TEXT NOT NULL,
-  out_amount REAL NOT NULL
-);
-CREATE INDEX withdrawals_player ON withdrawals(player_id, id);
-CREATE TABLE events (
-  id INTEGER PRIMARY KEY,
-  player_id INTEGER NOT NULL,
-  kind TEXT NOT NULL,
-  payload TEXT NOT NULL,
-  at INTEGER NOT NULL
-);
-)sql",
-};
-
-constexpr int kSchemaVersion = static_cast<int>(sizeof(kMigrations) / sizeof(kMigrations[0]));
-
 const char* const kPlayerColumns =
-    "id, udid, token_hash, token_salt, chips, money, is_organic, media_source, last_guid, "
+    "id, udid, token_hash, token_salt, chips_micros, money_micros, is_organic, media_source, last_guid, "
     "dice_lifestamp, dice_extra, day, ad_refills_left, lucky_count, lucky_status, "
     "free_turntable_used, fixed_rewards_paid, fruits, idfa, appsflyer_id, bundle_id, "
     "device_info, language, timezone, created_at";
@@ -117,7 +50,7 @@ public:
 
     Statement& Bind(int index, std::int64_t v) { return Check(sqlite3_bind_int64(stmt_, index, v)); }
     Statement& Bind(int index, int v) { return Check(sqlite3_bind_int64(stmt_, index, v)); }
-    Statement& Bind(int index, double v) { return Check(sqlite3_bind_double(stmt_, index, v)); }
+    Statement& Bind(int index, Micros v) { return Check(sqlite3_bind_int64(stmt_, index, v.units)); }
     Statement& Bind(int index, const std::string& v) {
         return Check(sqlite3_bind_text(stmt_, index, v.data(), int(v.size()), SQLITE_TRANSIENT));
     }
@@ -131,7 +64,7 @@ public:
     }
 
     std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-    double Real(int col) const { return sqlite3_column_double(stmt_, col); }
+    Micros Amount(int col) const { return Micros::Units(sqlite3_column_int64(stmt_, col)); }
     std::string Text(int col) const {
         const unsigned char* text = sqlite3_column_text(stmt_, col);
         return text ? std::string(reinterpret_cast<const char*>(text),
@@ -320,8 +253,8 @@ private:
         p.udid = s.Text(c++);
         p.tokenHash = s.Text(c++);
         p.tokenSalt = s.Text(c++);
-        p.chips = s.Real(c++);
-        p.money = s.Real(c++);
+        p.chips = s.Amount(c++);
+        p.money = s.Amount(c++);
         p.isOrganic = s.Text(c++);
         p.mediaSource = s.Text(c++);
         p.lastGuid = s.Int(c++);
@@ -385,7 +318,7 @@ private:
 
     std::int64_t InsertPlayer(const PlayerRecord& p) override {
         Statement s = Prepare(
-            "INSERT INTO players (udid, token_hash, token_salt, chips, money, is_organic, "
+            "INSERT INTO players (udid, token_hash, token_salt, chips_micros, money_micros, is_organic, "
             "media_source, last_guid, dice_lifestamp, dice_extra, day, ad_refills_left, "
             "lucky_count, lucky_status, free_turntable_used, fixed_rewards_paid, fruits, idfa, "
             "appsflyer_id, bundle_id, device_info, language, timezone, created_at) VALUES "
@@ -398,8 +331,8 @@ private:
 
     void UpdatePlayer(const PlayerRecord& p) override {
         Statement s = Prepare(
-            "UPDATE players SET udid = ?1, token_hash = ?2, token_salt = ?3, chips = ?4, "
-            "money = ?5, is_organic = ?6, media_source = ?7, last_guid = ?8, "
+            "UPDATE players SET udid = ?1, token_hash = ?2, token_salt = ?3, chips_micros = ?4, "
+            "money_micros = ?5, is_organic = ?6, media_source = ?7, last_guid = ?8, "
             "dice_lifestamp = ?9, dice_extra = ?10, day = ?11, ad_refills_left = ?12, "
             "lucky_count = ?13, lucky_status = ?14, free_turntable_used = ?15, "
             "fixed_rewards_paid = ?16, fruits = ?17, idfa = ?18, appsflyer_id = ?19, "
@@ -427,8 +360,8 @@ private:
 
     std::int64_t InsertWithdrawal(const WithdrawalRecord& w) override {
         Statement s = Prepare(
-            "INSERT INTO withdrawals (player_id, cash_id, freeze_type, freeze_amount, address, "
-            "status, created_at, updated_at, currency, name, out_amount) VALUES "
+            "INSERT INTO withdrawals (player_id, cash_id, freeze_type, freeze_amount_micros, address, "
+            "status, created_at, updated_at, currency, name, out_amount_micros) VALUES "
             "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
         s.Bind(1, w.playerId).Bind(2, w.cashId).Bind(3, w.freezeType).Bind(4, w.freezeAmount);
         s.Bind(5, w.address).Bind(6, w.status).Bind(7, w.createdAt).Bind(8, w.updatedAt);
@@ -439,8 +372,8 @@ private:
 
     std::vector<WithdrawalRecord> ListWithdrawals(std::int64_t playerId) override {
         Statement s = Prepare(
-            "SELECT id, player_id, cash_id, freeze_type, freeze_amount, address, status, "
-            "created_at, updated_at, currency, name, out_amount FROM withdrawals "
+            "SELECT id, player_id, cash_id, freeze_type, freeze_amount_micros, address, status, "
+            "created_at, updated_at, currency, name, out_amount_micros FROM withdrawals "
             "WHERE player_id = ?1 ORDER BY id DESC");
         s.Bind(1, playerId);
         std::vector<WithdrawalRecord> list;
@@ -450,14 +383,14 @@ private:
             w.playerId = s.Int(1);
             w.cashId = int(s.Int(2));
             w.freezeType = int(s.Int(3));
-            w.freezeAmount = s.Real(4);
+            w.freezeAmount = s.Amount(4);
             w.address = s.Text(5);
             w.status = int(s.Int(6));
             w.createdAt = s.Int(7);
             w.updatedAt = s.Int(8);
             w.currency = s.Text(9);
             w.name = s.Text(10);
-            w.outAmount = s.Real(11);
+            w.outAmount = s.Amount(11);
             list.push_back(std::move(w));
         }
         return list;
@@ -516,16 +449,17 @@ std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string&
         storage->Exec("PRAGMA journal_mode = WAL");
         storage->Exec("PRAGMA synchronous = NORMAL");
         storage->Exec("PRAGMA foreign_keys = ON");
+        const int latest = int(Migrations().size());
         int version = UserVersion(db);
-        if (version < 0 || version > kSchemaVersion) {
+        if (version < 0 || version > latest) {
             error = path + ": schema version " + std::to_string(version) +
-                    " is newer than this server knows (" + std::to_string(kSchemaVersion) + ")";
+                    " is newer than this server knows (" + std::to_string(latest) + ")";
             return nullptr;
         }
-        for (int v = version; v < kSchemaVersion; ++v) {
+        for (int v = version; v < latest; ++v) {
             storage->Exec("BEGIN IMMEDIATE");
             try {
-                storage->Exec(kMigrations[v]);
+                storage->Exec(Migrations()[std::size_t(v)].sqlite);
                 storage->Exec(("PRAGMA user_version = " + std::to_string(v + 1)).c_str());
                 storage->Exec("COMMIT");
             } catch (...) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "server/micros.hpp"
+
 namespace server {
 
 struct PlayerRecord {
@@ -25,8 +27,8 @@ struct PlayerRecord {
     std::string udid;
     std::string tokenHash;   // SHA-256 of the authorization token; never the token
     std::string tokenSalt;   // the token is HMAC(server secret, salt), see TokenBook
-    double chips = 0;
-    double money = 0;        // spendable dollars (frozen amounts already taken out)
+    Micros chips;
+    Micros money;            // spendable dollars (frozen amounts already taken out)
     std::string isOrganic = "1";
     std::string mediaSource;
     std::int64_t lastGuid = 0;  // highest report id handled, the login's "guid"
@@ -55,14 +57,14 @@ struct WithdrawalRecord {
     std::int64_t playerId = 0;
     int cashId = 0;
     int freezeType = 0;       // 1 money, 2 coins
-    double freezeAmount = 0;
+    Micros freezeAmount;
     std::string address;
     int status = 1;           // 1 Waiting, 2 Pending, 3 Success, 4 Failed, 103 Auditing
     std::int64_t createdAt = 0;
     std::int64_t updatedAt = 0;
     std::string currency;
     std::string name;
-    double outAmount = 0;
+    Micros outAmount;         // dollars
 };
 
 struct ReportRecord {

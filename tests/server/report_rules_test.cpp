@@ -43,7 +43,7 @@ protected:
 TEST_F(ReportRules, TurntablePaysOnlyWhatItsTablesOrFixedQueueCanGive) {
     // Section "0": $1 level 1 can be drawn; $2 level 3 is not in it.
     EXPECT_TRUE(Apply(Spin(2, 1, 1, 1)));
-    EXPECT_DOUBLE_EQ(player.money, 1);
+    EXPECT_EQ(player.money, server::Micros::Whole(1));
     std::string why;
     EXPECT_FALSE(Apply(Spin(2, 1, 2, 3), &why));
     EXPECT_NE(why.find("tables"), std::string::npos) << why;
@@ -53,10 +53,10 @@ TEST_F(ReportRules, TurntablePaysOnlyWhatItsTablesOrFixedQueueCanGive) {
     EXPECT_TRUE(Apply(Spin(2, 1, 5, 3, 1)));
     EXPECT_TRUE(Apply(Spin(2, 1, 3, 2, 2)));
     EXPECT_FALSE(Apply(Spin(2, 1, 3, 2, 2)));
-    EXPECT_DOUBLE_EQ(player.money, 9);
+    EXPECT_EQ(player.money, server::Micros::Whole(9));
 
     // At $40 the tables of section "40" apply: its $2 entry has no weight.
-    player.money = 45;
+    player.money = server::Micros::Whole(45);
     EXPECT_FALSE(Apply(Spin(2, 1, 2, 3)));
     EXPECT_TRUE(Apply(Spin(2, 1, 0.1, 1)));
 }
