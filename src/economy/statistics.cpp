@@ -1,6 +1,7 @@
 #include "economy/statistics.hpp"
 
-#include "economy/game_flow.hpp"
+#include "economy/game_manager.hpp"
+#include "economy/prop_time_logic.hpp"
 
 namespace economy {
 
@@ -20,13 +21,14 @@ void Statistics::Clear() {
 }
 
 bool Statistics::Save() {
+    GameManager* gm = GameManager::Instance;
     float doller = 0.0f;
-    if (PropTimeLogic::Instance->AddIntegral(oneSendMatched, oneSendFall, doller)) {
-        GameManager::Instance->UploadRewardInfoOnly(oneSendMatched, oneSendFall, doller);
+    if (PropTimeLogic::Instance && PropTimeLogic::Instance->AddIntegral(oneSendMatched, oneSendFall, doller)) {
+        if (gm) gm->UploadRewardInfoOnly(oneSendMatched, oneSendFall, doller);
         return false;
     }
-    if (!BallEnergyInForce) return false;
-    return GameManager::Instance->UploadRewardInfo(oneSendMatched, oneSendFall);
+    if (!BallEnergyInForce || !gm) return false;
+    return gm->UploadRewardInfo(oneSendMatched, oneSendFall);
 }
 
 }  // namespace economy

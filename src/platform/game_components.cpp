@@ -1,6 +1,7 @@
 #include "platform/game_components.hpp"
 
 #include "common/log.hpp"
+#include "economy/economy_components.hpp"
 #include "engine/engine.hpp"
 #include "engine/game_start.hpp"
 #include "engine/scene/component_registry.hpp"
@@ -31,6 +32,7 @@ void RegisterGameComponents() {
     done = true;
     // The board's views sit in the game scene in every mode.
     play::RegisterPlayComponents();
+    economy::RegisterEconomyComponents();
     ComponentRegistry::Register<ApplicationScene>("ApplicationScene");
     ComponentRegistry::Register<StartScene>("StartScene");
     ComponentRegistry::Register<support::AudioManager>("AudioManager");

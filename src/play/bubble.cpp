@@ -6,7 +6,9 @@
 #include "board/app_const.hpp"
 #include "common/number_format.hpp"
 #include "common/random.hpp"
-#include "economy/game_flow.hpp"
+#include "economy/prop_time_logic.hpp"
+#include "economy/rate_helper.hpp"
+#include "economy/statistic_modul.hpp"
 #include "engine/components/collider_2d.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/game_object.hpp"
@@ -40,7 +42,7 @@ void Bubble::Init(const BubblesCore::Node& n) {
     if (BubbleManager::Instance) BubbleManager::Instance->Add(ID, this);
     gameObject()->SetLocalPosition(GetWordPos(n.X, n.Y, n.ColumnCount, false));
     m_fallShowY = FallShowY(n.X, n.Y);
-    economy::PropTimeLogic::Instance->UpdateDollarStatue(*this);
+    if (auto* propTime = economy::PropTimeLogic::Instance) propTime->UpdateDollarStatue(*this);
 }
 
 void Bubble::ChangeType(NodeType type) {
@@ -51,7 +53,7 @@ void Bubble::ChangeType(NodeType type) {
 void Bubble::BreakRelationship() {
     if (!m_onBoard) return;
     m_onBoard = false;
-    if (m_isDollerAttachment) economy::PropTimeLogic::Instance->AddDollar();
+    if (m_isDollerAttachment && economy::PropTimeLogic::Instance) economy::PropTimeLogic::Instance->AddDollar();
     if (m_collider) {
         // Off at once: the removal itself waits for the end of the frame.
         m_collider->SetEnabled(false);
@@ -177,20 +179,21 @@ void Bubble::FallHide() {
 }
 
 void Bubble::ShowAwardText(float amount, common::Vec3 position) {
+    auto* balances = economy::StatisticModul::Instance;
     if (m_isShowDollerReward) {
-        economy::StatisticModul::Instance->AddCurrency(economy::CurrencyType::money, AppConst::RewardDollarCount, 0.2f);
+        if (balances) balances->AddCurrency(economy::CurrencyType::money, AppConst::RewardDollarCount, 0.2f);
         Outlets::ShowAward(position, "0.01", true);
     } else {
         Outlets::ShowAward(position, common::FloatText(amount), false);
     }
-    economy::StatisticModul::Instance->AddCurrency(economy::CurrencyType::chip, amount, 0.2f);
+    if (balances) balances->AddCurrency(economy::CurrencyType::chip, amount, 0.2f);
     engine::Destroy(gameObject());
 }
 
 void Bubble::DollerAttachment() {
     m_isDollerAttachment = true;
     m_isShowDollerReward = true;
-    m_dollerShow = economy::PropTimeLogic::Instance->GetDollarShow(gameObject());
+    if (auto* propTime = economy::PropTimeLogic::Instance) m_dollerShow = propTime->GetDollarShow(gameObject());
 }
 
 void Bubble::ClearDoller() {
@@ -200,7 +203,7 @@ void Bubble::ClearDoller() {
 
 void Bubble::DiscardDoller() {
     if (!m_isDollerAttachment) return;
-    economy::PropTimeLogic::Instance->RemoveDollarShow(m_dollerShow);
+    if (auto* propTime = economy::PropTimeLogic::Instance) propTime->RemoveDollarShow(m_dollerShow);
     m_dollerShow = nullptr;
     m_isDollerAttachment = false;
 }

@@ -4,7 +4,7 @@
 #include "board/map_datas.hpp"
 #include "board/node_manager.hpp"
 #include "common/log.hpp"
-#include "economy/game_flow.hpp"
+#include "economy/statistic_modul.hpp"
 #include "economy/statistics.hpp"
 #include "engine/engine.hpp"
 #include "engine/resources/resources.hpp"

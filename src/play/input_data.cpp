@@ -5,7 +5,7 @@
 
 #include "board/node_manager.hpp"
 #include "common/random.hpp"
-#include "economy/game_flow.hpp"
+#include "economy/prop_time_logic.hpp"
 
 namespace play {
 
@@ -86,7 +86,7 @@ void InputData::Change() {
 }
 
 void InputData::PushProp(NodeType nt, bool force) {
-    if (!force && economy::PropTimeLogic::Instance->m_isStartPropTime) return;
+    if (!force && economy::PropTimeLogic::Instance && economy::PropTimeLogic::Instance->m_isStartPropTime) return;
     m_props.push_back(nt);
 }
 

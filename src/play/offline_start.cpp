@@ -8,7 +8,7 @@
 #include "board/map_datas.hpp"
 #include "common/inner_msg.hpp"
 #include "common/log.hpp"
-#include "economy/game_flow.hpp"
+#include "economy/game_manager.hpp"
 #include "engine/engine.hpp"
 #include "engine/game_start.hpp"
 #include "engine/resources/resources.hpp"
@@ -43,7 +43,9 @@ bool StartOffline(engine::GameStartContext& ctx) {
     BubblesCore::MapDatas::SetMoneySource([] { return 0.0f; });
     // No backend: the start component wires the game manager, and
     // the "connection" is over at once, so the loading screen goes.
-    platform::StartScene::SetGameManagerStart([] { economy::GameManager::Instance->InitManager(); });
+    platform::StartScene::SetGameManagerStart([] {
+        if (auto* gm = economy::GameManager::Instance) gm->InitManager();
+    });
     platform::StartScene::SetConnectionStarter([] { ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelClose); });
     if (!ctx.traceFile.empty() && !OpenRunTrace(ctx.traceFile)) return false;
     if (!ctx.engine.LoadScene(kScene)) {

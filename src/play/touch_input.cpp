@@ -3,7 +3,7 @@
 #include "board/app_const.hpp"
 #include "board/node_manager.hpp"
 #include "common/log.hpp"
-#include "economy/game_flow.hpp"
+#include "economy/game_manager.hpp"
 #include "economy/statistics.hpp"
 #include "engine/components/collider_2d.hpp"
 #include "engine/core/time.hpp"
@@ -68,7 +68,8 @@ void TouchInput::CloseInput() {
 }
 
 void TouchInput::Update() {
-    if (economy::GameManager::Instance->MaskControl || !m_isCanInput) {
+    auto* gm = economy::GameManager::Instance;
+    if ((gm && gm->MaskControl) || !m_isCanInput) {
         isDrawLine = false;
         m_isTouching = false;
         TeachPlay::HideTeach();
@@ -82,7 +83,7 @@ void TouchInput::Update() {
         return;
     }
     if (engine::Input::GetMouseButtonDown(0)) {
-        if (m_isOpenPower && !economy::GameManager::Instance->CanShootBall()) return;
+        if (m_isOpenPower && gm && !gm->CanShootBall()) return;
         m_isTouching = true;
         isDrawLine = true;
     }
@@ -220,7 +221,7 @@ void TouchInput::InputGame() {
         t.keyPoints = m_keyPoints;
         t.tagPos = m_tagPos;
         const std::vector<common::Vec2> flight = AimRules::FlightPath(t);
-        economy::GameManager::Instance->BeginShootBall();
+        if (auto* gm = economy::GameManager::Instance) gm->BeginShootBall();
         InputData::Instance().Send();
         ClearPath();
         m_isCanInput = false;

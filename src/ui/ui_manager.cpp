@@ -1,7 +1,7 @@
 #include "ui/ui_manager.hpp"
 
 #include "common/log.hpp"
-#include "economy/game_flow.hpp"
+#include "economy/game_manager.hpp"
 #include "engine/engine.hpp"
 #include "engine/resources/resources.hpp"
 #include "engine/scene/fields.hpp"

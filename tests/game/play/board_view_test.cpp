@@ -15,7 +15,7 @@
 #include "board/node_manager.hpp"
 #include "common/inner_msg.hpp"
 #include "common/paths.hpp"
-#include "economy/game_flow.hpp"
+#include "economy/game_manager.hpp"
 #include "economy/statistics.hpp"
 #include "engine/core/time.hpp"
 #include "engine/engine.hpp"
@@ -315,7 +315,9 @@ TEST_F(BoardView, WinningShotShowsFireworksThenOffersTheTurntableAndScrollsOnlyA
     engine::Preferences::SetFloat("Vexel_RateHelper_X", 10.0f);
     Boot(903);
     std::vector<std::pair<ui::UICommands, double>> sent;
-    ui::UICommandRegistry::SetObserver([&](ui::UICommands cmd) { sent.emplace_back(cmd, Now()); });
+    ui::UICommandRegistry::SetObserver([&](ui::UICommands cmd) {
+        if (cmd != ui::UICommands::RefreshHUDTopBar) sent.emplace_back(cmd, Now());  // the awards' balance updates
+    });
     bool mapMoved = false;
     On(NodeEvent::loadlevel, [&](const NodeEventPayload&) { mapMoved = true; });
     // The longest pop delay, as the views have raised it by the time the

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/random.hpp"
-#include "economy/game_flow.hpp"
+#include "economy/prop_time_logic.hpp"
 
 namespace {
 
@@ -29,14 +29,15 @@ protected:
         q.Reset();
         q.view = &view;
         q.typeRange = [this] { return range; };
-        economy::PropTimeLogic::Instance->m_isStartPropTime = false;
+        propTime.m_isStartPropTime = false;
     }
     void TearDown() override {
         q.view = nullptr;
         q.typeRange = nullptr;
         q.Reset();
-        economy::PropTimeLogic::Instance->m_isStartPropTime = false;
+        propTime.m_isStartPropTime = false;
     }
+    economy::PropTimeLogic propTime;  // outside prop time unless a test says so
     InputData& q = InputData::Instance();
     RecordingView view;
     std::vector<NodeType> range{NodeType::BLUE, NodeType::GREEN, NodeType::RED};
@@ -90,7 +91,7 @@ TEST_F(ShotQueue, SwapExchangesCurrentAndNext) {
 }
 
 TEST_F(ShotQueue, FallenPropsAreDroppedDuringPropTimeUnlessForced) {
-    economy::PropTimeLogic::Instance->m_isStartPropTime = true;
+    propTime.m_isStartPropTime = true;
     q.PushProp(NodeType::BOMB, false);
     EXPECT_TRUE(q.m_props.empty());
     q.PushProp(NodeType::BOMB, true);

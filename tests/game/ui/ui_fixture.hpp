@@ -14,7 +14,7 @@
 
 #include "common/log.hpp"
 #include "common/paths.hpp"
-#include "economy/game_flow.hpp"
+#include "economy/game_manager.hpp"
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
 #include "engine/resources/resources.hpp"
@@ -40,6 +40,8 @@ protected:
         platform::RegisterGameComponents();
         platform::StartScene::ResetHooks();
         ui::UIManager::ResetForTests();
+        // Tests that never boot the scene still need a game manager to mask.
+        m_gameManager.InitInstance();
         m_sink = common::Log::AddSink([this](common::LogLevel level, std::string_view text) {
             m_log.push_back({level, std::string(text)});
         });
@@ -81,6 +83,7 @@ protected:
     }
     bool MaskControl() const { return economy::GameManager::Instance->MaskControl; }
 
+    economy::GameManager m_gameManager;
     std::unique_ptr<engine::Engine> m_engine;
     std::vector<std::pair<common::LogLevel, std::string>> m_log;
     std::string m_dir;

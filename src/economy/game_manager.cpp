@@ -1,4 +1,4 @@
-#include "economy/game_flow.hpp"
+#include "economy/game_manager.hpp"
 
 #include "board/app_const.hpp"
 #include "common/log.hpp"
@@ -6,15 +6,12 @@
 #include "ui/ui_command_registry.hpp"
 
 namespace economy {
-namespace {
-GameManager g_gameManager;
-PropTimeLogic g_propTime;
-StatisticModul g_statistics;
-}  // namespace
 
-GameManager* GameManager::Instance = &g_gameManager;
-PropTimeLogic* PropTimeLogic::Instance = &g_propTime;
-StatisticModul* StatisticModul::Instance = &g_statistics;
+GameManager::~GameManager() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::InitInstance() { Instance = this; }
 
 void GameManager::InitManager() {
     if (m_wired) return;
@@ -26,6 +23,14 @@ void GameManager::InitManager() {
         ui::UICommandRegistry::Call(ui::UICommands::CloseTurntablePanel);
     });
 }
+
+void GameManager::StartConnection() {}
+
+void GameManager::StartGame() {}
+
+bool GameManager::CanShootBall() { return true; }
+
+void GameManager::BeginShootBall() {}
 
 bool GameManager::UploadRewardInfo(int matchCount, int fallCount) {
     const int cleared = matchCount + fallCount;
@@ -39,15 +44,10 @@ bool GameManager::UploadRewardInfoOnly(int matchCount, int fallCount, float doll
     return false;
 }
 
-bool PropTimeLogic::AddIntegral(int, int, float& doller) {
-    doller = 0.0f;
-    return false;
-}
-
-void StatisticModul::AddCurrency(CurrencyType ctype, float increment, float changeTime) {
-    if (ctype != CurrencyType::money && ctype != CurrencyType::chip) return;
-    common::LogInfo(std::string("credit ") + (ctype == CurrencyType::money ? "money " : "chip ") +
-                    common::FloatText(increment) + " over " + common::FloatText(changeTime) + " s");
-}
+void GameManager::AddDestoryBlockCount(int) {}
+void GameManager::HandleUserStartBallCount() {}
+void GameManager::HandleNoHealthEvent() {}
+void GameManager::CheckFresher() {}
+void GameManager::TrackEvent(const std::string&) {}
 
 }  // namespace economy

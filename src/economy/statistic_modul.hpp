@@ -1,0 +1,53 @@
+// StatisticModul: the player's coin and money balances and the counters of the
+// daily lucky-free turntable. The login reply sets the balances ("balance")
+// and the counters; afterwards the game adds what it awards (bubble awards,
+// turntable prizes) while the same awards go up to the backend. Every change
+// reaches the top bar as RefreshHUDTopBar (type, new, change time, old).
+// Lives on the game manager's object; main thread only.
+#pragma once
+
+#include "common/inner_msg.hpp"
+#include "economy/currency.hpp"
+#include "engine/scene/component.hpp"
+
+namespace economy {
+
+class StatisticModul : public engine::Component, public common::IInnerMsgDealer {
+public:
+    static inline StatisticModul* Instance = nullptr;
+
+    StatisticModul() { Instance = this; }
+    ~StatisticModul() override;
+
+    Currency& Coin() { return m_coin; }
+    Currency& Dollar() { return m_dollar; }
+
+    int DestoryBlockCount = 0;
+    int LuckyFreeMode = 0;
+    // 0 not yet earned today, 1 earned and waiting, 2 spun.
+    int LuckyFreeStatus = 0;
+    int GetLuckFreeCondition = 30;
+
+    // Registers for AdRatio, Balance and Login with the inner message centre.
+    void InitWithoutOther();
+    void DealMsg(const common::InnerMsg& msg) override;
+
+    void ChangeCurrencyToValue(CurrencyType ctype, float cvalue, float changeTime);
+    void AddCurrency(CurrencyType ctype, float increment, float changeTime);
+    // Exact forms of the two above (the balance reply's texts, the dollar awards).
+    void ChangeCurrencyToMicros(CurrencyType ctype, Micros value, float changeTime);
+    void AddCurrencyMicros(CurrencyType ctype, Micros increment, float changeTime);
+
+    void InitLuckyFreeData(int count, int mode, int status, int condition);
+    void AddDestoryBlockCount(int add);
+    void GetLuckyFree();
+
+private:
+    Currency* Find(CurrencyType ctype);
+    void Refresh(CurrencyType ctype, Micros old, float changeTime);
+
+    Currency m_coin{0, CurrencyType::chip};
+    Currency m_dollar{0, CurrencyType::money};
+};
+
+}  // namespace economy
