@@ -14,6 +14,7 @@
 #include "board/map_datas.hpp"
 #include "economy/reward_datas.hpp"
 #include "engine/scene/component.hpp"
+#include "platform/ad_type.hpp"
 #include "support/i_manager.hpp"
 
 namespace net {
@@ -23,7 +24,6 @@ class QzRequestMsg;
 }  // namespace net
 namespace platform {
 class AppsflyerCenter;
-enum class ADType : int;
 }  // namespace platform
 
 namespace economy {
