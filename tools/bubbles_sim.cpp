@@ -157,6 +157,12 @@ private:
         const int y = RequireInt(op, "y");
         const int type = RequireInt(op, "type");
         if (!BubblesCore::IsBubbleTypeValue(type)) Fail("shot type " + std::to_string(type) + " is not a bubble type");
+        // A shot lands in a loaded row or the row just below the lowest one,
+        // never above the board's top.
+        const int F = m_board.FirstRowColumnCount();
+        if (y < m_board.MinY - 1 || y >= m_board.LastY || x < 0 || x >= BubblesCore::HexGrid::MaxX(y, F))
+            Fail("shot at " + BubblesCore::HexGrid::CellId(x, y) + " is outside the board (rows " +
+                 std::to_string(m_board.MinY - 1) + " to " + std::to_string(m_board.LastY - 1) + ")");
         if (m_board.IsHadNode(x, y)) Fail("shot into occupied cell " + BubblesCore::HexGrid::CellId(x, y));
         m_board.Match(x, y, static_cast<NodeType>(type), "");
     }
@@ -209,6 +215,9 @@ private:
         const int y = RequireInt(op, "y");
         const int r = RequireInt(op, "r");
         if (r < 0 || r > 64) Fail("\"r\" must be 0 to 64");
+        if (!BubblesCore::HexGrid::InRange({x, y}))
+            Fail("ring centre " + BubblesCore::HexGrid::CellId(x, y) + " is outside the grid (|x|, |y| up to " +
+                 std::to_string(BubblesCore::HexGrid::kMaxCoordinate) + ")");
         Json cells = Json::array();
         for (const auto& c : BubblesCore::HexGrid::Ring({x, y}, r, m_board.FirstRowColumnCount()))
             cells.push_back(Json::array({c.x, c.y}));

@@ -10,6 +10,7 @@
 // Neighbour slots are numbered 1..6 clockwise from the upper right:
 // 1 up-right, 2 right, 3 down-right, 4 down-left, 5 left, 6 up-left.
 // Steps apply no bounds: they may leave the board, where no node ever is.
+// Callers keep to in-range cells (see InRange).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,14 @@ struct Cell {
 };
 
 namespace HexGrid {
+
+// Cells anywhere near a board lie well inside ±kMaxCoordinate, so steps and
+// rings from an in-range cell never overflow an int. Coordinates from outside
+// (tools, scripts) are checked with InRange where they come in.
+inline constexpr int kMaxCoordinate = 1 << 24;
+inline bool InRange(Cell c) {
+    return c.x >= -kMaxCoordinate && c.x <= kMaxCoordinate && c.y >= -kMaxCoordinate && c.y <= kMaxCoordinate;
+}
 
 bool IsLongRow(int y, int firstRowColumnCount);
 // Cell count of row y (11 or 10); the exclusive upper bound of X.

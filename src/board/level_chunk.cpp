@@ -49,6 +49,10 @@ bool ParseChunk(const std::string& text, int firstRow, int F, ParsedChunk& out, 
         error = "the chunk has no rows";
         return false;
     }
+    if (static_cast<long long>(firstRow) + static_cast<long long>(raw.size()) > HexGrid::kMaxCoordinate) {
+        error = "the board would grow past row " + std::to_string(HexGrid::kMaxCoordinate);
+        return false;
+    }
 
     out.lines.clear();
     out.lines.reserve(raw.size());

@@ -37,10 +37,11 @@ bool NodeManager::LoadLevel(const std::string& level, const std::vector<NodeType
         }
     }
 
+    // Links are always made both ways: every node next to a new one (the old
+    // top row, or a bubble already sitting in the chunk's rows) links back, so
+    // destroying either side leaves no pointer behind.
     for (const NodePtr& n : created) n->FullNeighbor();
-    // The old top row links up to the new bottom row.
-    for (int x = 0; x < AppConst::ColumnMaxCount; ++x)
-        if (Node* n = Lookup(x, LastY - 1)) n->FullNeighbor();
+    for (const NodePtr& n : created) n->NeighborFullNeighbor();
 
     NodeList pool = created;
     int unplaced = 0;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -15,7 +17,12 @@ using Json = nlohmann::ordered_json;
 // objects and arrays as compact JSON.
 std::string TextForm(const Json& value);
 
-// Parses without throwing; false (and a reason) on malformed text.
+// Documents nested deeper than this are refused.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// Parses without throwing, in time linear in the text: false (and a reason)
+// on malformed text, a number too large for a double, or nesting deeper than
+// kMaxJsonDepth. Every reader of outside JSON goes through here.
 bool TryParseJson(std::string_view text, Json& out, std::string* error = nullptr);
 
 }  // namespace common

@@ -4,6 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -40,6 +45,41 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+bool IsInt(const common::Json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX);
+    if (!v.is_number_integer()) return false;
+    const auto i = v.get<std::int64_t>();
+    return i >= INT_MIN && i <= INT_MAX;
+}
+
+bool IsFloat(const common::Json& v) {
+    if (!v.is_number()) return false;
+    return std::fabs(v.get<double>()) <= static_cast<double>(FLT_MAX);
+}
+
+// A save killed half-way leaves "<file>.tmp-<pid>" behind. Those of a process
+// that is gone (or of this one, from an earlier run under the same pid) are
+// ours to remove; another running copy of the game may still be writing its own.
+void RemoveStaleTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string prefix = target.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(digits));
+        const bool alive = pid > 0 && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
+        if (alive) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            common::LogInfo("removed the stale temporary file " + it->path().string());
+    }
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error) {
@@ -73,6 +113,7 @@ PreferenceStore::PreferenceStore(std::string filePath) : m_path(std::move(filePa
 
 void PreferenceStore::Load() {
     m_values.clear();
+    RemoveStaleTemporaries(m_path);
     std::ifstream in(m_path, std::ios::binary);
     if (!in) return;  // first run
     std::ostringstream ss;
@@ -91,8 +132,8 @@ void PreferenceStore::Load() {
             }
             const auto& type = entry["type"];
             const auto& value = entry["value"];
-            if (type == "int" && value.is_number_integer()) m_values[key] = value.get<int>();
-            else if (type == "float" && value.is_number()) m_values[key] = value.get<float>();
+            if (type == "int" && IsInt(value)) m_values[key] = value.get<int>();
+            else if (type == "float" && IsFloat(value)) m_values[key] = value.get<float>();
             else if (type == "string" && value.is_string()) m_values[key] = value.get<std::string>();
             else {
                 ok = false;
@@ -166,7 +207,8 @@ bool PreferenceStore::Save() {
         if (const int* i = std::get_if<int>(&value)) entry = {{"type", "int"}, {"value", *i}};
         else if (const float* f = std::get_if<float>(&value)) entry = {{"type", "float"}, {"value", *f}};
         else entry = {{"type", "string"}, {"value", std::get<std::string>(value)}};
-        entries[key] = std::move(entry);
+        // Keys of the map are unique: append, without the object's linear search.
+        entries.get_ref<common::Json::object_t&>().emplace_back(key, std::move(entry));
     }
     const common::Json doc = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
     std::string error;

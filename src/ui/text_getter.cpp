@@ -44,16 +44,20 @@ void TextGetter::Init() {
         sTransData.clear();
         return;
     }
-    LoadTable(text);
+    LoadTable(text, path);
 }
 
-void TextGetter::LoadTable(const std::string& json) {
+bool TextGetter::LoadTable(const std::string& json, const std::string& name) {
     sTransData.clear();
     common::Json doc;
     std::string why;
-    if (!common::TryParseJson(json, doc, &why) || !doc.is_object()) {
-        common::LogError("text table is not a JSON object" + (why.empty() ? "" : ": " + why));
-        return;
+    if (!common::TryParseJson(json, doc, &why)) {
+        common::LogError("text table " + name + " is not valid JSON (" + why + "); every text shows its key");
+        return false;
+    }
+    if (!doc.is_object()) {
+        common::LogError("text table " + name + " is not a JSON object; every text shows its key");
+        return false;
     }
     for (const auto& [name, value] : doc.items()) {
         int key = 0;
@@ -65,6 +69,7 @@ void TextGetter::LoadTable(const std::string& json) {
         }
         sTransData[key] = common::TextForm(value);
     }
+    return true;
 }
 
 std::string TextGetter::Get(int key) {

@@ -18,8 +18,9 @@ public:
     static void SetTextSource(TextSource source);
 
     static void Init();
-    // Replaces the table with the members of `json` (used by Init and tests).
-    static void LoadTable(const std::string& json);
+    // Replaces the table with the members of `json` (used by Init and tests);
+    // false, logged with `name`, when the text is unreadable.
+    static bool LoadTable(const std::string& json, const std::string& name = "(given text)");
 
     static std::string GetLang();
     static std::string Get(int key);

@@ -37,6 +37,41 @@ TEST(LoadLevel, BottomLineSetsFAndRowsStackFromLastY) {
     EXPECT_EQ(linked.board.FindNode(3, 1)->N4()->ID, "3*0");
 }
 
+// Every link on the board has its way back: a node a neighbour points at
+// points at that neighbour, so destroying either leaves nothing dangling.
+void ExpectLinksBothWays(const NodeManager& board) {
+    for (int y = board.MinY - 2; y <= board.LastY + 1; ++y) {
+        for (int x = -1; x <= 11; ++x) {
+            const Node* n = board.FindNode(x, y);
+            if (!n) continue;
+            for (int slot = 1; slot <= 6; ++slot) {
+                const Node* nb = n->Neighbor(slot);
+                if (!nb) continue;
+                EXPECT_EQ(nb->Neighbor((slot + 2) % 6 + 1), n) << n->ID << " slot " << slot << " -> " << nb->ID;
+            }
+        }
+    }
+}
+
+TEST(LoadLevel, ANewChunkLinksBothWaysToABubbleAlreadyInItsRows) {
+    RecordedBoard rb;
+    rb.Load("1|1|1|1|1|1|1|1|1|1|1");
+    // A bubble in row 1 before the chunk that fills row 1 arrives.
+    rb.board.Match(3, 1, NodeType(2), "");
+    ASSERT_TRUE(rb.board.FindNode(3, 1));
+    ASSERT_TRUE(rb.board.LoadLevel("4|4|4|4|4|4|4|4|4|4|4\n3|3|3|0|3|3|3|3|3|3", {}));
+    ExpectLinksBothWays(rb.board);
+    EXPECT_EQ(rb.board.FindNode(3, 1)->N2()->ID, "4*1");
+    EXPECT_EQ(rb.board.FindNode(3, 1)->N1()->ID, "4*2");
+
+    // Destroying the new neighbours and bombing next to the old bubble used to
+    // reach freed nodes through its one-way links.
+    for (const char* id : {"4*1", "2*1", "3*2", "4*2"}) rb.board.FindNode(id)->DestroyNode();
+    ExpectLinksBothWays(rb.board);
+    rb.board.Match(3, 2, NodeType::BOMB, "");
+    ExpectLinksBothWays(rb.board);
+}
+
 TEST(LoadLevel, ABadChunkLoadsNothingAndSaysWhere) {
     struct Case {
         const char* text;

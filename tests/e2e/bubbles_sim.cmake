@@ -12,3 +12,13 @@ foreach(_case scenario view_off bad_chunk)
                    -DEXPECTED=${_sim_data}/${_case}.expected -DEXPECTED_STATUS=${_status} -DSTDIN=${_stdin}
                    -P ${_sim_data}/compare.cmake)
 endforeach()
+
+# Scenarios the tool must refuse cleanly (bad numbers, deep nesting, cells
+# outside the board): one test per file in refused/.
+file(GLOB _refused CONFIGURE_DEPENDS ${_sim_data}/refused/*.json)
+foreach(_scenario ${_refused})
+  get_filename_component(_name ${_scenario} NAME_WE)
+  add_test(NAME bubbles_sim.refused.${_name}
+           COMMAND ${CMAKE_COMMAND} -DSIM=$<TARGET_FILE:bubbles-sim> -DSCENARIO=${_scenario}
+                   -DEXPECTED=${_sim_data}/refused/${_name}.expected -P ${_sim_data}/refused.cmake)
+endforeach()

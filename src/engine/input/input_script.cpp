@@ -2,10 +2,14 @@
 
 #include "common/json.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 namespace engine {
+namespace {
+constexpr double kMaxCoordinate = 100000;
+}  // namespace
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
     m_events.clear();
@@ -42,7 +46,14 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
             error = where + ": \"touch\" must be \"down\", \"move\" or \"up\", not \"" + touch + "\"";
             return false;
         }
-        m_events.emplace(frame, PointerEvent{kind, {e["x"].get<float>(), e["y"].get<float>()}});
+        // Positions are on the 1080 × 1920 reference screen; anything far
+        // outside it is a broken script, not a touch.
+        const double x = e["x"].get<double>(), y = e["y"].get<double>();
+        if (!(std::fabs(x) <= kMaxCoordinate && std::fabs(y) <= kMaxCoordinate)) {
+            error = where + ": \"x\" and \"y\" must lie within ±" + std::to_string(static_cast<int>(kMaxCoordinate));
+            return false;
+        }
+        m_events.emplace(frame, PointerEvent{kind, {static_cast<float>(x), static_cast<float>(y)}});
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -75,9 +76,14 @@ SpriteAtlasPtr LoadSheet(const std::string& path) {
     TexturePtr tex = Resources::DecodePng(png);
     auto text = ReadFile(index);
     if (!tex || !text) return nullptr;
-    auto json = common::Json::parse(*text, nullptr, false);
+    common::Json json;
+    std::string why;
+    if (!common::TryParseJson(*text, json, &why)) {
+        common::LogWarning("sprite sheet index " + index + " is not valid JSON (" + why + ")");
+        return nullptr;
+    }
     auto sprites = json.is_object() ? json.find("sprites") : json.end();
-    if (json.is_discarded() || sprites == json.end() || !sprites->is_object()) {
+    if (sprites == json.end() || !sprites->is_object()) {
         common::LogWarning("sprite sheet index " + index + " has no \"sprites\" object");
         return nullptr;
     }
@@ -123,9 +129,10 @@ std::shared_ptr<const common::Json> Resources::LoadJson(const std::string& path)
         Missing("JSON", path);
         return nullptr;
     }
-    auto json = common::Json::parse(*text, nullptr, false);
-    if (json.is_discarded()) {
-        common::LogError("resource " + file + " is not valid JSON");
+    common::Json json;
+    std::string why;
+    if (!common::TryParseJson(*text, json, &why)) {
+        common::LogError("resource " + file + " is not valid JSON (" + why + ")");
         return nullptr;
     }
     auto shared = std::make_shared<const common::Json>(std::move(json));
@@ -143,7 +150,36 @@ std::shared_ptr<const Template> Resources::LoadTemplate(const std::string& path)
     return tmpl;
 }
 
+bool Resources::CheckPngSize(const std::string& filePath, std::string* error) {
+    unsigned char head[24] = {};
+    {
+        std::ifstream in(filePath, std::ios::binary);
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        if (in.gcount() != static_cast<std::streamsize>(sizeof head)) return true;  // the decoder says why
+    }
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return true;
+    auto be32 = [&](int at) {
+        return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+               (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
+    };
+    const std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) {
+        if (error)
+            *error = "image " + filePath + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                     " pixels; at most " + std::to_string(kMaxImageSide) + " a side can be loaded";
+        return false;
+    }
+    return true;
+}
+
 TexturePtr Resources::DecodePng(const std::string& filePath) {
+    // The header is read first: a file claiming a vast size would otherwise
+    // make the decoder ask for the whole bitmap's memory up front.
+    if (std::string why; !CheckPngSize(filePath, &why)) {
+        common::LogWarning("cannot read " + why);
+        return nullptr;
+    }
     SDL_Surface* loaded = IMG_Load(filePath.c_str());
     if (!loaded) {
         common::LogWarning("cannot read image " + filePath + ": " + IMG_GetError());

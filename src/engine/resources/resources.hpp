@@ -10,6 +10,7 @@
 #include "engine/resources/sprite.hpp"
 #include "engine/resources/sprite_atlas.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ public:
 
     // Decodes a PNG file (a file-system path); null with a warning.
     static TexturePtr DecodePng(const std::string& filePath);
+    // Images larger than this on either side are refused before decoding.
+    static constexpr std::uint32_t kMaxImageSide = 8192;
+    // False (and why, naming the file) when a PNG header claims a size
+    // outside 1..kMaxImageSide; true for anything else, the decoder judges it.
+    static bool CheckPngSize(const std::string& filePath, std::string* error = nullptr);
 
     static void ClearCache();
 };
