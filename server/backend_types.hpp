@@ -12,6 +12,14 @@
 
 namespace server {
 
+// How far a request's "timestamp" may lie from the server's clock. The game
+// stamps requests and cash-out links with the phone's local wall-clock time,
+// so the window covers every time zone plus an hour of travel.
+constexpr std::int64_t kTimestampWindowSeconds = 15 * 3600;
+
+// The most reward reports one request may carry; the game sends at most 50.
+constexpr std::size_t kMaxReportsPerRequest = 100;
+
 // Unix seconds; tests pass their own clock.
 using Clock = std::function<std::int64_t()>;
 std::int64_t SystemClock();
@@ -40,6 +48,10 @@ enum ReplyCode : int {
     kCodeMissingArgument = 1003,
     kCodeBadArgument = 1004,
     kCodeNoAdRefill = 1005,
+    kCodeStaleTimestamp = 1006,
+    kCodeTooManyReports = 1007,
+    kCodeTooManyRequests = 1429,
+    kCodeBodyTooLarge = 1413,
     kCodeUnknownPath = 1404,
     kCodeInternal = 1500,
 };

@@ -21,10 +21,8 @@ namespace server {
 class CashoutPage {
 public:
     static constexpr const char* kPath = "/api/withdraw/verify";
-    // How far a link's timestamp may lie from the server's clock. The game
-    // stamps the link with the phone's local wall-clock time, so the window
-    // covers every time zone plus an hour for the link to be used.
-    static constexpr std::int64_t kLinkWindowSeconds = 15 * 3600;
+    // How far a link's timestamp may lie from the server's clock, either way.
+    static constexpr std::int64_t kLinkWindowSeconds = kTimestampWindowSeconds;
 
     CashoutPage(const ServerConfig& config, Storage& storage, const TokenBook& tokens,
                 std::string signingKey, Clock clock);

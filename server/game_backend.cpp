@@ -26,7 +26,6 @@ constexpr const char* kLoginReport = "/api/reward/login_handle";
 constexpr const char* kTurntableClose = "/api/turntable/close";
 
 constexpr std::size_t kMaxUdid = 200;
-constexpr std::size_t kMaxReportsPerRequest = 1000;
 constexpr std::size_t kMaxStoredText = 4096;
 
 const std::string& Arg(const common::RequestArgs& args, const char* key) {
@@ -37,6 +36,19 @@ const std::string& Arg(const common::RequestArgs& args, const char* key) {
 
 std::string Clip(const std::string& text) {
     return text.size() <= kMaxStoredText ? text : text.substr(0, kMaxStoredText);
+}
+
+// A request that carries a "timestamp" must be of the last hours: a captured
+// request cannot be replayed days later. Requests sent without one keep their
+// own guards (report guids, daily counters).
+bool FreshTimestamp(const common::RequestArgs& args, std::int64_t now) {
+    auto it = args.find("timestamp");
+    if (it == args.end()) return true;
+    const std::string& text = it->second;
+    if (text.empty() || text.size() > 12 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return std::llabs(std::stoll(text) - now) <= kTimestampWindowSeconds;
 }
 
 }  // namespace
@@ -98,6 +110,11 @@ GameBackend::Outcome GameBackend::Dispatch(const BackendRequest& request, std::i
                                  common::RequestSignature(request.authorization, request.args, signingKey_))) {
         refusal.code = kCodeBadSignature;
         refusal.message = "the request signature is not valid";
+        return refusal;
+    }
+    if (!FreshTimestamp(request.args, now)) {
+        refusal.code = kCodeStaleTimestamp;
+        refusal.message = "the request timestamp is not within 15 hours of the server's clock";
         return refusal;
     }
     if (path == kCheckVersion) return CheckVersion(request);
@@ -184,7 +201,10 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
     const std::string& path = request.path;
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
     PreparedReports reports;
-    if (path == kRewardHandle) reports = PrepareReports(Arg(request.args, "rewards"));
+    if (path == kRewardHandle) {
+        reports = PrepareReports(Arg(request.args, "rewards"));
+        if (reports.tooMany) return TooManyReports();
+    }
     storage_.Run([&](StorageSession& session) {
         std::optional<PlayerRecord> found = session.FindPlayerByTokenHash(hash);
         if (!found) {
@@ -252,28 +272,50 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
         out.message = "the login report signature is not valid";
         return out;
     }
+    if (!FreshTimestamp(request.args, now)) {
+        out.code = kCodeStaleTimestamp;
+        out.message = "the request timestamp is not within 15 hours of the server's clock";
+        return out;
+    }
     PreparedReports reports = PrepareReports(Arg(request.args, "rewards"));
     if (!reports.isList) {
         out.code = kCodeBadArgument;
         out.message = "rewards must be a JSON list of reports";
         return out;
     }
+    if (reports.tooMany) return TooManyReports();
+    // The signature covers only the device id and the time, so it cannot tell
+    // whose reports these are: only the player's own authorization can. The
+    // game clears its pending reports on any reply, so without one they are
+    // confirmed and credit nothing.
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
     storage_.Run([&](StorageSession& session) {
         std::optional<PlayerRecord> player = session.FindPlayerByTokenHash(hash);
-        if (!player && !udid.empty()) player = session.FindPlayerByUdid(udid);
-        if (!player) {
-            out.code = kCodeBadAuthorization;
-            out.message = "unknown player";
-            return;
-        }
+        if (!player) return;
         out.playerId = player->id;
         RollDailyCounters(*player, config_, now);
         out.data = HandleReports(session, *player, reports, now, out.warnings);
         session.UpdatePlayer(*player);
         out.tag["opportunity_ad_healthy"] = player->adRefillsLeft;
     });
-    if (out.code == 0) LogWarnings(out.playerId, reports, out.warnings);
+    if (out.playerId == 0) {
+        Json confirmed = Json::array();
+        for (const PreparedReport& entry : reports.entries) confirmed.push_back(entry.report.guid);
+        out.data = Json::object();
+        out.data["success_guid"] = std::move(confirmed);
+        common::LogWarning("vexel-server: login report without a valid authorization: " +
+                           std::to_string(reports.entries.size()) + " reports confirmed, none credited");
+        return out;
+    }
+    LogWarnings(out.playerId, reports, out.warnings);
+    return out;
+}
+
+GameBackend::Outcome GameBackend::TooManyReports() {
+    Outcome out;
+    out.code = kCodeTooManyReports;
+    out.message = "too many reports in one request: send at most " + std::to_string(kMaxReportsPerRequest) +
+                  " and the rest with the next";
     return out;
 }
 
@@ -282,8 +324,11 @@ GameBackend::PreparedReports GameBackend::PrepareReports(const std::string& rewa
     Json reports;
     if (!common::TryParseJson(rewardsArg, reports) || !reports.is_array()) return prepared;
     prepared.isList = true;
-    std::size_t count = std::min(reports.size(), kMaxReportsPerRequest);
-    for (std::size_t i = 0; i < count; ++i) {
+    if (reports.size() > kMaxReportsPerRequest) {
+        prepared.tooMany = true;
+        return prepared;
+    }
+    for (std::size_t i = 0; i < reports.size(); ++i) {
         PreparedReport entry;
         bool guidKnown = false;
         entry.valid = ParseRewardReport(reports[i], entry.report, guidKnown, entry.reason);

@@ -52,6 +52,7 @@ private:
     };
     struct PreparedReports {
         bool isList = false;
+        bool tooMany = false;                  // above kMaxReportsPerRequest: nothing is read
         std::vector<PreparedReport> entries;   // confirmable, in the order the game made them
         std::vector<std::string> unconfirmed;  // why the others cannot even be confirmed
     };
@@ -65,6 +66,7 @@ private:
     Outcome AutoLogin(const BackendRequest& request, std::int64_t now);
     Outcome ForPlayer(const BackendRequest& request, std::int64_t now);
     Outcome LoginReport(const BackendRequest& request, std::int64_t now);
+    static Outcome TooManyReports();
 
     common::Json LoginData(const PlayerRecord& player, const std::string& token, std::int64_t now) const;
     common::Json ConfigData() const;

@@ -85,6 +85,11 @@ UPDATE withdrawals SET freeze_amount_micros = CAST(round(freeze_amount * 1000000
 ALTER TABLE withdrawals DROP COLUMN freeze_amount;
 ALTER TABLE withdrawals DROP COLUMN out_amount;
 )sql"},
+
+    // 3: credited shots of 7 or more bubbles that no turntable spin has used up.
+    {R"sql(
+ALTER TABLE players ADD COLUMN spin_shots_unspent INTEGER NOT NULL DEFAULT 0;
+)sql"},
 };
 
 }  // namespace

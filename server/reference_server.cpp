@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "common/log.hpp"
+#include "common/reply_envelope.hpp"
 #include "common/request_signature.hpp"
 #include "server/cashout_page.hpp"
 #include "server/form.hpp"
@@ -43,14 +44,17 @@ struct ReferenceServer::State {
 
 namespace {
 
-BackendRequest ToBackendRequest(const httplib::Request& req) {
+// The largest request body taken, after any transfer or content decoding.
+constexpr std::size_t kMaxBody = 1 << 20;
+
+BackendRequest ToBackendRequest(const httplib::Request& req, const std::string& body) {
     BackendRequest request;
     request.method = req.method;
     request.path = req.path;
     std::size_t query = req.target.find('?');
     if (query != std::string::npos) request.args = ParseForm(std::string_view(req.target).substr(query + 1));
     if (req.method == "POST") {
-        common::RequestArgs form = ParseForm(req.body);
+        common::RequestArgs form = ParseForm(body);
         for (auto& [key, value] : form) request.args[key] = std::move(value);
     }
     request.authorization = req.get_header_value("Authorization");
@@ -75,13 +79,55 @@ void LogRequest(const char* listener, const httplib::Request& req, const Backend
     common::LogInfo(line.str());
 }
 
+BackendResponse BodyTooLarge() {
+    BackendResponse response;
+    response.status = 413;
+    response.code = kCodeBodyTooLarge;
+    response.body = common::MakeRefusalReply(kCodeBodyTooLarge, "the request body is larger than 1 MB",
+                                             common::Json::object(), SystemClock())
+                        .dump();
+    return response;
+}
+
+// Reads every body itself, bounded after decoding, so that neither the
+// library's small form limit nor an endless chunked or packed body applies.
+template <typename Handler>
+void Serve(httplib::Server& http, const char* listener, Handler handle, bool log) {
+    auto run = [=](const httplib::Request& req, httplib::Response& res, const std::string& body, bool tooLarge) {
+        auto start = std::chrono::steady_clock::now();
+        const BackendResponse response = tooLarge ? BodyTooLarge() : handle(req, body);
+        Reply(response, res);
+        if (tooLarge || (log && req.path != "/health")) LogRequest(listener, req, response, start);
+    };
+    http.Get(".*", [=](const httplib::Request& req, httplib::Response& res) { run(req, res, "", false); });
+    http.Post(".*", [=](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        std::string body;
+        bool tooLarge = false;
+        reader([&](const char* data, std::size_t length) {
+            if (body.size() + length > kMaxBody) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        run(req, res, body, tooLarge);
+    });
+    http.set_error_handler([listener](const httplib::Request& req, httplib::Response& res) {
+        if (res.status != 413) return;
+        BackendResponse response = BodyTooLarge();
+        Reply(response, res);
+        LogRequest(listener, req, response, std::chrono::steady_clock::now());
+    });
+}
+
 void Configure(httplib::Server& http, int threads) {
     http.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
     http.set_keep_alive_max_count(100000);
     http.set_keep_alive_timeout(5);
     http.set_read_timeout(10);
     http.set_write_timeout(10);
-    http.set_payload_max_length(1 << 20);
+    http.set_payload_max_length(kMaxBody);
     http.set_tcp_nodelay(true);
 }
 
@@ -184,23 +230,16 @@ bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
     Configure(state->generalHttp, std::min(threads, 16));
 
     State* s = state.get();
-    auto game = [s](const httplib::Request& req, httplib::Response& res) {
-        auto start = std::chrono::steady_clock::now();
-        const BackendResponse response = req.path == "/health"              ? HealthResponse()
-                                         : req.path == CashoutPage::kPath ? s->cashout->Handle(ToBackendRequest(req))
-                                                                          : s->game->Handle(ToBackendRequest(req));
-        Reply(response, res);
-        if (s->logRequests && req.path != "/health") LogRequest("game", req, response, start);
+    auto game = [s](const httplib::Request& req, const std::string& body) {
+        return req.path == "/health"              ? HealthResponse()
+               : req.path == CashoutPage::kPath ? s->cashout->Handle(ToBackendRequest(req, body))
+                                                : s->game->Handle(ToBackendRequest(req, body));
     };
-    auto general = [s](const httplib::Request& req, httplib::Response& res) {
-        auto start = std::chrono::steady_clock::now();
-        const BackendResponse response =
-            req.path == "/health" ? HealthResponse() : s->general->Handle(ToBackendRequest(req));
-        Reply(response, res);
-        if (s->logRequests && req.path != "/health") LogRequest("general", req, response, start);
+    auto general = [s](const httplib::Request& req, const std::string& body) {
+        return req.path == "/health" ? HealthResponse() : s->general->Handle(ToBackendRequest(req, body));
     };
-    state->gameHttp.Get(".*", game).Post(".*", game);
-    state->generalHttp.Get(".*", general).Post(".*", general);
+    Serve(state->gameHttp, "game", game, s->logRequests);
+    Serve(state->generalHttp, "general", general, s->logRequests);
 
     if (!Listen(state->gameHttp, options.gameHost, options.gamePort, state->gamePort,
                 state->gameThread, error, "game backend"))

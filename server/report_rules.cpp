@@ -19,6 +19,8 @@ constexpr int kOriginLuckyFree = 3;
 constexpr int kMoney = 1;
 constexpr int kChip = 2;
 constexpr int kBall = 1001;
+// Balls and fruit won at once; far above any table.
+constexpr std::int64_t kMaxWholePrize = 1'000'000;
 
 bool ReadWhole(const Json& object, const char* key, std::int64_t& out) {
     auto it = object.find(key);
@@ -28,13 +30,17 @@ bool ReadWhole(const Json& object, const char* key, std::int64_t& out) {
     return ec == std::errc() && ptr == text.data() + text.size() && !text.empty();
 }
 
-bool ReadAmount(const Json& object, Micros& out) {
+bool ReadWholeIn(const Json& object, const char* key, std::int64_t low, std::int64_t high,
+                 std::int64_t& out) {
+    return ReadWhole(object, key, out) && out >= low && out <= high;
+}
+
+bool ReadAmount(const Json& object, ReportPrize& prize) {
     auto it = object.find("amount");
     if (it == object.end()) return false;
-    bool read = it->is_number()   ? Micros::TryFromDouble(it->get<double>(), out)
-                : it->is_string() ? Micros::Parse(it->get<std::string>(), out)
-                                  : false;
-    return read && out >= Micros{};
+    if (it->is_number()) return ParseMicros(common::TextForm(*it), prize.amount, &prize.exact);
+    if (it->is_string()) return ParseMicros(it->get<std::string>(), prize.amount, &prize.exact);
+    return false;
 }
 
 bool Fail(std::string& reason, std::string text) {
@@ -42,41 +48,30 @@ bool Fail(std::string& reason, std::string text) {
     return false;
 }
 
-std::string Num(double v) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << v;
-    return out.str();
-}
-
-// Amounts from the game are float sums (seven 0.01s make 0.070000015), so a
-// report may pass a limit or match a table entry by a millionth of its size.
-Micros Slack(Micros limit) {
-    return Micros::Units(std::max<std::int64_t>(1, std::max(Micros::kPerWhole, limit.units) / Micros::kPerWhole));
-}
-
-bool SameAmount(Micros a, Micros b) {
-    Micros difference = a > b ? a - b : b - a;
-    return difference <= Slack(b);
-}
-
-void CreditPrize(PlayerRecord& player, int type, Micros amount) {
+bool CreditPrize(PlayerRecord& player, int type, Micros amount, std::string& reason) {
+    bool whole = amount.units % Micros::kPerWhole == 0 && amount.WholePart() <= kMaxWholePrize;
+    std::int64_t count = amount.WholePart();
     if (type == kMoney) {
         player.money += amount;
     } else if (type == kChip) {
         player.chips += amount;
     } else if (type == kBall) {
-        player.diceExtra += static_cast<int>(amount.WholePart());
+        if (!whole) return Fail(reason, "balls come whole");
+        player.diceExtra = int(std::min<std::int64_t>(std::int64_t(player.diceExtra) + count, INT32_MAX));
     } else if (type >= 2001 && type <= 2025) {
+        if (!whole) return Fail(reason, "fruit comes whole");
         Json fruits;
         if (!common::TryParseJson(player.fruitsJson, fruits) || !fruits.is_object())
             fruits = Json::object();
         std::string key = std::to_string(type);
         std::int64_t owned = 0;
         if (fruits.contains(key)) ReadWhole(fruits, key.c_str(), owned);
-        fruits[key] = owned + amount.WholePart();
+        fruits[key] = owned + count;
         player.fruitsJson = fruits.dump();
+    } else {
+        return Fail(reason, "type " + std::to_string(type) + " is no prize");
     }
+    return true;
 }
 
 // True when entry `index` of `section` can come out of the weighted draw: a
@@ -93,8 +88,8 @@ bool TableCanGive(const std::vector<RewardSection>& sections, Micros condition,
     const RewardSection& section = sections[std::size_t(index)];
     for (std::size_t i = 0; i < section.entries.size(); ++i) {
         const RewardEntry& e = section.entries[i];
-        if (Drawable(section, i) && e.type == prize.type && e.level == prize.level &&
-            SameAmount(prize.amount, Micros::FromDouble(e.amount)))
+        if (Drawable(section, i) && e.type == prize.type && e.level == prize.level && prize.exact &&
+            prize.amount == Micros::FromDouble(e.amount))
             return true;
     }
     return false;
@@ -117,13 +112,12 @@ bool CheckShot(const ServerConfig& config, PlayerRecord& player, const RewardRep
             return Fail(reason, "a shot cannot pay type " + std::to_string(prize.type));
         }
     }
-    double coinRate = std::max(config.matchCoin, config.fallCoin);
-    Micros coinLimit = Micros::FromDouble(coinRate).Times(report.bubbleNum);
-    if (coins > coinLimit + Slack(coinLimit))
+    Micros rate = Micros::FromDouble(std::max(config.matchCoin, config.fallCoin));
+    if (coins > rate.Times(report.bubbleNum))
         return Fail(reason, "coins " + coins.Text() + " above " + std::to_string(report.bubbleNum) +
-                                " bubbles x " + Num(coinRate));
-    Micros dollarLimit = kPropTimeDollar.Times(report.bubbleNum);
-    if (dollars > dollarLimit + Micros::Units(1))
+                                " bubbles x " + rate.Text());
+    // Each dollar bubble of prop time pays 0.01.
+    if (dollars > kPropTimeDollar.Times(report.bubbleNum))
         return Fail(reason, "prop-time dollars " + dollars.Text() + " above " +
                                 std::to_string(report.bubbleNum) + " bubbles x 0.01");
     PlayerRecord updated = player;
@@ -131,6 +125,7 @@ bool CheckShot(const ServerConfig& config, PlayerRecord& player, const RewardRep
     updated.chips += coins;
     updated.money += dollars;
     updated.luckyCount = std::min(updated.luckyCount + report.bubbleNum, config.luckyFreeCondition);
+    if (report.bubbleNum >= kSpinShotBubbles && updated.spinShotsUnspent < INT32_MAX) ++updated.spinShotsUnspent;
     player = std::move(updated);
     return true;
 }
@@ -143,14 +138,23 @@ bool CheckTurntable(const ServerConfig& config, PlayerRecord& player, const Rewa
     if (freeSpin && (config.dailyFreeTurntable == 0 || player.freeTurntableUsed != 0))
         return Fail(reason, "the free spin of the day is already used");
 
+    // The wheel is offered after a shot of 7 or more bubbles; the daily free
+    // spin needs no advert but still follows such a shot, so it uses one up
+    // when there is one, and pays without one so that a shot credited
+    // elsewhere (another device, a lost report) cannot cost the free spin.
+    if (!freeSpin && player.spinShotsUnspent <= 0)
+        return Fail(reason, "no shot of " + std::to_string(kSpinShotBubbles) +
+                                " or more bubbles is left to pay for the spin");
+
     PlayerRecord updated = player;
+    if (updated.spinShotsUnspent > 0) --updated.spinShotsUnspent;
     if (prize.fixedNum != 0) {
         if (!config.fixedTurntable ||
             updated.fixedRewardsPaid >= int(config.fixedTurntable->size()))
             return Fail(reason, "no fixed prize is queued");
         const FixedRewardEntry& head = (*config.fixedTurntable)[std::size_t(updated.fixedRewardsPaid)];
         if (head.type != prize.type || head.level != prize.level || head.fixedNum != prize.fixedNum ||
-            !SameAmount(prize.amount, Micros::FromDouble(head.amount)))
+            !prize.exact || prize.amount != Micros::FromDouble(head.amount))
             return Fail(reason, "the prize is not the head of the fixed queue");
         ++updated.fixedRewardsPaid;
     } else {
@@ -161,7 +165,7 @@ bool CheckTurntable(const ServerConfig& config, PlayerRecord& player, const Rewa
                                     std::to_string(prize.type) + " amount " + prize.amount.Text());
     }
     if (freeSpin) updated.freeTurntableUsed = 1;
-    CreditPrize(updated, prize.type, prize.amount);
+    if (!CreditPrize(updated, prize.type, prize.amount, reason)) return false;
     player = std::move(updated);
     return true;
 }
@@ -181,8 +185,10 @@ bool CheckLuckyFree(const ServerConfig& config, PlayerRecord& player, const Rewa
         !TableCanGive(sections, player.money + context.frozenMoney, prize))
         return Fail(reason, "the lucky-free tables cannot give type " + std::to_string(prize.type) +
                                 " amount " + prize.amount.Text());
-    player.luckyStatus = 2;
-    CreditPrize(player, prize.type, prize.amount);
+    PlayerRecord updated = player;
+    updated.luckyStatus = 2;
+    if (!CreditPrize(updated, prize.type, prize.amount, reason)) return false;
+    player = std::move(updated);
     return true;
 }
 
@@ -197,33 +203,100 @@ bool ParseRewardReport(const Json& json, RewardReport& out, bool& guidKnown, std
     out.guid = guid;
     guidKnown = true;
 
+    // Every number is range-checked before it is narrowed.
     std::int64_t origin = 0, bubbles = 0, freeSpin = 0;
-    if (!ReadWhole(json, "origin", origin)) return Fail(reason, "report has no origin");
-    if (!ReadWhole(json, "bubble_num", bubbles) || bubbles < INT32_MIN || bubbles > INT32_MAX)
-        return Fail(reason, "report has no bubble_num");
-    if (!ReadWhole(json, "free_turntable", freeSpin)) return Fail(reason, "report has no free_turntable");
+    if (!ReadWholeIn(json, "origin", kOriginShot, kOriginLuckyFree, origin))
+        return Fail(reason, "report origin is missing or not 1, 2 or 3");
+    if (!ReadWholeIn(json, "bubble_num", 0, INT32_MAX, bubbles))
+        return Fail(reason, "report bubble_num is missing or out of range");
+    if (!ReadWholeIn(json, "free_turntable", 0, 1, freeSpin))
+        return Fail(reason, "report free_turntable is missing or not 0 or 1");
     out.origin = int(origin);
     out.bubbleNum = int(bubbles);
-    out.freeTurntable = freeSpin != 0 ? 1 : 0;
+    out.freeTurntable = int(freeSpin);
 
     auto rewards = json.find("rewards");
     if (rewards == json.end() || !rewards->is_array()) return Fail(reason, "report has no rewards list");
+    if (rewards->size() > 8) return Fail(reason, "report has more prizes than any shot or spin pays");
     out.prizes.clear();
     for (const auto& r : *rewards) {
         ReportPrize prize;
         std::int64_t type = 0, level = 0, fixed = 0;
-        if (!r.is_object() || !ReadWhole(r, "type", type) || !ReadAmount(r, prize.amount))
+        if (!r.is_object() || !r.contains("type") || !r.contains("amount"))
             return Fail(reason, "a prize has no type or amount");
-        if (r.contains("level") && !ReadWhole(r, "level", level)) return Fail(reason, "a prize level is not a number");
-        if (r.contains("fixed_num") && !ReadWhole(r, "fixed_num", fixed))
-            return Fail(reason, "a prize fixed_num is not a number");
-        if (type < 0 || type > INT32_MAX || level < 0 || level > 3 || fixed < 0 || fixed > INT32_MAX)
-            return Fail(reason, "a prize field is out of range");
+        if (!ReadWholeIn(r, "type", 0, INT32_MAX, type) || !ReadAmount(r, prize) ||
+            (r.contains("level") && !ReadWholeIn(r, "level", 0, 3, level)) ||
+            (r.contains("fixed_num") && !ReadWholeIn(r, "fixed_num", 0, INT32_MAX, fixed)))
+            return Fail(reason, "a prize field is not a number in range");
         prize.type = int(type);
         prize.level = int(level);
         prize.fixedNum = int(fixed);
         out.prizes.push_back(prize);
     }
+    return true;
+}
+
+bool ParseMicros(const std::string& text, Micros& amount, bool* exact) {
+    // digits [. digits] [e|E [+|-] digits]
+    std::size_t i = 0, n = text.size();
+    std::string digits;
+    int fractionDigits = 0;
+    bool sawDigit = false;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+        digits += text[i++];
+        sawDigit = true;
+    }
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') {
+            digits += text[i++];
+            ++fractionDigits;
+            sawDigit = true;
+        }
+    }
+    if (!sawDigit || digits.size() > 40) return false;
+    int exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negative = i < n && text[i] == '-';
+        if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+        std::size_t start = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9' && i - start < 4) exponent = exponent * 10 + (text[i++] - '0');
+        if (i == start || i < n) return false;
+        if (negative) exponent = -exponent;
+    }
+    if (i != n) return false;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    // value = digits x 10^shift millionths
+    int shift = exponent - fractionDigits + 6;
+    std::int64_t value = 0;
+    constexpr std::int64_t kLimit = 1'000'000'000 * Micros::kPerWhole;
+    auto append = [&](char c) {
+        value = value * 10 + (c - '0');
+        return value < kLimit;
+    };
+    if (exact) *exact = true;
+    if (digits.empty()) {
+        amount = Micros{};
+        return true;
+    }
+    if (shift >= 0) {
+        if (digits.size() + std::size_t(shift) > 16) return false;
+        for (char c : digits)
+            if (!append(c)) return false;
+        for (int k = 0; k < shift; ++k)
+            if (!append('0')) return false;
+    } else {
+        // Whole millionths, then the first digit below them rounds.
+        long keep = long(digits.size()) + shift;
+        if (keep > 16) return false;
+        for (long k = 0; k < keep; ++k)
+            if (!append(digits[std::size_t(k)])) return false;
+        char next = keep >= 0 ? digits[std::size_t(keep)] : '0';
+        if (exact) *exact = digits.find_first_not_of('0', std::size_t(std::max(keep, 0L))) == std::string::npos;
+        if (next >= '5' && ++value >= kLimit) return false;
+    }
+    amount = Micros::Units(value);
     return true;
 }
 

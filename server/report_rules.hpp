@@ -3,10 +3,13 @@
 //  - a shot (origin 1) spends a ball and pays coins of at most bubble_num x the
 //    larger coin rate, plus prop-time dollars of at most bubble_num x 0.01;
 //  - a turntable spin (origin 2) pays one prize its tables can draw at the
-//    player's money balance, or the head of its fixed queue; the daily free
-//    spin only once a day;
+//    player's money balance, or the head of its fixed queue, and only when it
+//    uses up an earlier shot that cleared at least 7 bubbles (the shot that
+//    offers the wheel) or the daily free spin, once a day;
 //  - a lucky-free spin (origin 3) pays one prize of its own tables, once a day,
 //    after the day's bubble count has been reached.
+// Amounts are taken in the store's unit, millionths (the nearest one to the
+// text sent), and compared exactly: a table prize must be the table's amount.
 // A report that fails is still confirmed to the game (so it stops resending)
 // but credits nothing; the reason is kept and logged.
 #pragma once
@@ -16,14 +19,24 @@
 #include <vector>
 
 #include "common/json.hpp"
+#include "server/micros.hpp"
 #include "server/server_config.hpp"
 #include "server/storage.hpp"
 
 namespace server {
 
+// A shot that clears this many bubbles offers the turntable.
+constexpr int kSpinShotBubbles = 7;
+
+// The amount text the game sends ("0.05", "90", "1E-05", or a JSON number) in
+// millionths, rounded to the nearest; false for anything else, negative or
+// from 1e9 units up. `exact` tells whether nothing was rounded away.
+bool ParseMicros(const std::string& text, Micros& amount, bool* exact = nullptr);
+
 struct ReportPrize {
     int type = 0;
     Micros amount;
+    bool exact = true;  // a table prize must be exactly the table's amount
     int level = 0;
     int fixedNum = 0;
 };

@@ -36,7 +36,7 @@ const char* const kPlayerColumns =
     "id, udid, token_hash, token_salt, chips_micros, money_micros, is_organic, media_source, last_guid, "
     "dice_lifestamp, dice_extra, day, ad_refills_left, lucky_count, lucky_status, "
     "free_turntable_used, fixed_rewards_paid, fruits, idfa, appsflyer_id, bundle_id, "
-    "device_info, language, timezone, created_at";
+    "device_info, language, timezone, created_at, spin_shots_unspent";
 
 class Statement {
 public:
@@ -274,6 +274,7 @@ private:
         p.language = s.Text(c++);
         p.timezone = s.Text(c++);
         p.createdAt = s.Int(c++);
+        p.spinShotsUnspent = int(s.Int(c++));
         return p;
     }
 
@@ -295,6 +296,7 @@ private:
                                         &p.deviceInfo, &p.language, &p.timezone})
             s.Bind(i++, *text);
         s.Bind(i++, p.createdAt);
+        s.Bind(i++, p.spinShotsUnspent);
         return i;
     }
 
@@ -321,9 +323,10 @@ private:
             "INSERT INTO players (udid, token_hash, token_salt, chips_micros, money_micros, is_organic, "
             "media_source, last_guid, dice_lifestamp, dice_extra, day, ad_refills_left, "
             "lucky_count, lucky_status, free_turntable_used, fixed_rewards_paid, fruits, idfa, "
-            "appsflyer_id, bundle_id, device_info, language, timezone, created_at) VALUES "
+            "appsflyer_id, bundle_id, device_info, language, timezone, created_at, "
+            "spin_shots_unspent) VALUES "
             "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-            "?19, ?20, ?21, ?22, ?23, ?24)");
+            "?19, ?20, ?21, ?22, ?23, ?24, ?25)");
         BindPlayer(s, p);
         s.Step();
         return sqlite3_last_insert_rowid(db_);
@@ -337,7 +340,7 @@ private:
             "lucky_count = ?13, lucky_status = ?14, free_turntable_used = ?15, "
             "fixed_rewards_paid = ?16, fruits = ?17, idfa = ?18, appsflyer_id = ?19, "
             "bundle_id = ?20, device_info = ?21, language = ?22, timezone = ?23, "
-            "created_at = ?24 WHERE id = ?25");
+            "created_at = ?24, spin_shots_unspent = ?25 WHERE id = ?26");
         int next = BindPlayer(s, p);
         s.Bind(next, p.id);
         s.Step();

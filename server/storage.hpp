@@ -45,6 +45,7 @@ struct PlayerRecord {
     int freeTurntableUsed = 0;
 
     int fixedRewardsPaid = 0;    // position in the fixed turntable queue
+    int spinShotsUnspent = 0;    // credited shots of 7+ bubbles no turntable spin has used up
     std::string fruitsJson = "{}";
 
     std::string idfa, appsflyerId;

@@ -46,7 +46,7 @@ TEST(ConcurrentReports, TheSameReportFromManyConnectionsIsCreditedOnceAndEveryOt
     for (auto& t : threads) t.join();
     EXPECT_EQ(confirmed.load(), kConnections);
 
-    auto balance = login.Post("/api/user/auto_login", {{"timestamp", "1"}, {"udid", "device-1"}, {"version", "3"}}, token);
+    auto balance = login.Post("/api/user/auto_login", {{"timestamp", "1800000000"}, {"udid", "device-1"}, {"version", "3"}}, token);
     EXPECT_EQ(balance.body["data"]["balance"]["chips"], 90 * (kConnections + 1)) << balance.text;
     EXPECT_EQ(balance.body["data"]["guid"], 100 + kConnections - 1);
 }

@@ -43,7 +43,7 @@ protected:
     }
 
     Json Balance(const std::string& token) {
-        auto reply = client->Post("/api/user/auto_login", {{"udid", "x"}, {"timestamp", "1"}, {"version", "3"}}, token);
+        auto reply = client->Post("/api/user/auto_login", {{"udid", "x"}, {"timestamp", "1800000000"}, {"version", "3"}}, token);
         return reply.body["data"]["balance"];
     }
 
@@ -85,7 +85,7 @@ TEST_F(Conversation, GuestLoginBindsOnePlayerToADeviceWithEveryLoginKey) {
 
 TEST_F(Conversation, AutoLoginAcceptsOnlyAValidAuthorization) {
     std::string token = GuestLogin("device-1")["authorization"];
-    std::map<std::string, std::string> args{{"bundle_id", "b"}, {"timestamp", "1"}, {"udid", "device-1"}, {"version", "3"}};
+    std::map<std::string, std::string> args{{"bundle_id", "b"}, {"timestamp", "1800000000"}, {"udid", "device-1"}, {"version", "3"}};
 
     auto ok = client->Post("/api/user/auto_login", args, token);
     ASSERT_EQ(ok.body["code"], 0) << ok.text;
@@ -159,16 +159,16 @@ TEST_F(Conversation, AForgedReportIsConfirmedButNotCredited) {
 }
 
 TEST_F(Conversation, LoginReportChecksItsOwnSignature) {
-    GuestLogin("device-1");
+    std::string token = GuestLogin("device-1")["authorization"];
     Json reports = Json::array({Shot(7, 4, "40")});
     std::string sig = common::Sha1Hex("device-1" + servertest::kKey + "1800000000", common::HexCase::Lower);
     auto bad = client->Post("/api/reward/login_handle",
                             {{"rewards", reports.dump()}, {"udid", "device-1"}, {"timestamp", "1800000000"},
-                             {"signature", std::string(40, '0')}}, "", false);
+                             {"signature", std::string(40, '0')}}, token, false);
     EXPECT_EQ(bad.body["code"], 1001);
     auto good = client->Post("/api/reward/login_handle",
                              {{"rewards", reports.dump()}, {"udid", "device-1"}, {"timestamp", "1800000000"},
-                              {"signature", sig}}, "", false);
+                              {"signature", sig}}, token, false);
     ASSERT_EQ(good.body["code"], 0) << good.text;
     EXPECT_EQ(good.body["data"]["success_guid"], Json::array({7}));
     Json login = GuestLogin("device-1");
@@ -234,7 +234,7 @@ TEST_F(Conversation, SmallRequestsAreKept) {
 
 TEST_F(Conversation, GeneralBackendAnswersTheAdvertWorthAsText) {
     BackendClient general(server.backend.GeneralPort());
-    auto worth = general.PostForm("/api/ad_worth", {{"af_id", "af"}, {"bundle_id", "b"}, {"timestamp", "1"},
+    auto worth = general.PostForm("/api/ad_worth", {{"af_id", "af"}, {"bundle_id", "b"}, {"timestamp", "1800000000"},
                                                     {"network_id", "n"}, {"ad_source", "mopub"}, {"type", "2"},
                                                     {"revenue", "0.5"}, {"idfa", ""}});
     ASSERT_EQ(worth.body["code"], 0) << worth.text;

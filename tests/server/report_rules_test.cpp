@@ -41,6 +41,7 @@ protected:
 };
 
 TEST_F(ReportRules, TurntablePaysOnlyWhatItsTablesOrFixedQueueCanGive) {
+    player.spinShotsUnspent = 10;
     // Section "0": $1 level 1 can be drawn; $2 level 3 is not in it.
     EXPECT_TRUE(Apply(Spin(2, 1, 1, 1)));
     EXPECT_EQ(player.money, server::Micros::Whole(1));
@@ -62,6 +63,7 @@ TEST_F(ReportRules, TurntablePaysOnlyWhatItsTablesOrFixedQueueCanGive) {
 }
 
 TEST_F(ReportRules, TurntableBallsAndFruitsArriveWhereTheGameKeepsThem) {
+    player.spinShotsUnspent = 10;
     EXPECT_TRUE(Apply(Spin(2, 1001, 5, 0)));
     EXPECT_EQ(player.diceExtra, 5);
     EXPECT_TRUE(Apply(Spin(2, 2003, 1, 0)));
@@ -106,7 +108,8 @@ TEST_F(ReportRules, ShotsPayAtMostTheirBubblesWorth) {
         {3, "91", nullptr, false},
         {3, "30", "0.03", true},         // prop-time dollars: 3 x 0.01
         {3, "30", "0.04", false},
-        {7, "70", "0.070000015", true},  // the float sum of seven 0.01s
+        {7, "70", "0.070000015", true},  // the float sum of seven 0.01s: 0.07 to the millionth
+        {3, "90.0000049", nullptr, false},  // 90.000005 in millionths
         {-1, "0", nullptr, false},
         {100000, "10", nullptr, false},  // above the bubbles one shot can clear
     };
@@ -119,6 +122,57 @@ TEST_F(ReportRules, ShotsPayAtMostTheirBubblesWorth) {
     Json wrongKind = {{"guid", 1}, {"origin", 1}, {"bubble_num", 3}, {"free_turntable", 0},
                       {"rewards", Json::array({{{"type", 1001}, {"amount", "5"}, {"fixed_num", 0}, {"level", 0}}})}};
     EXPECT_FALSE(Apply(wrongKind));
+}
+
+TEST_F(ReportRules, AnOrdinarySpinUsesUpAShotOfSevenBubblesOrTheDailyFreeSpin) {
+    auto shot = [](int bubbles) {
+        return Json{{"guid", 1}, {"origin", 1}, {"bubble_num", bubbles}, {"free_turntable", 0},
+                    {"rewards", Json::array({{{"type", 2}, {"amount", "0"}, {"fixed_num", 0}, {"level", 0}}})}};
+    };
+    std::string why;
+    EXPECT_FALSE(Apply(Spin(2, 1, 1, 1), &why));
+    EXPECT_NE(why.find("shot"), std::string::npos) << why;
+    ASSERT_TRUE(Apply(shot(6)));
+    EXPECT_FALSE(Apply(Spin(2, 1, 1, 1)));
+    ASSERT_TRUE(Apply(shot(7)));
+    ASSERT_TRUE(Apply(shot(12)));
+    EXPECT_TRUE(Apply(Spin(2, 1, 1, 1)));
+    // A spin the tables cannot give keeps the shot for the real one.
+    EXPECT_FALSE(Apply(Spin(2, 1, 2, 3)));
+    EXPECT_TRUE(Apply(Spin(2, 1, 1, 1)));
+    EXPECT_FALSE(Apply(Spin(2, 1, 1, 1)));
+    EXPECT_EQ(player.money, server::Micros::Whole(2));
+    // The daily free spin pays without a shot, once.
+    EXPECT_TRUE(Apply(Spin(2, 1, 1, 1, 0, 1)));
+    EXPECT_FALSE(Apply(Spin(2, 1, 1, 1, 0, 1)));
+    EXPECT_EQ(player.spinShotsUnspent, 0);
+}
+
+TEST_F(ReportRules, AmountsAreReadInMillionths) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int64_t micros;
+        bool exact = true;
+    };
+    const Case cases[] = {
+        {"90", true, 90'000'000},        {"0.05", true, 50'000},          {"1E-05", true, 10},
+        {"5.0000049", true, 5'000'005, false},  {"0.070000015", true, 70'000, false},
+        {"0.0000004", true, 0, false},   {"2.5e3", true, 2'500'000'000},  {"1.50000000", true, 1'500'000},
+        {"999999999.999999", true, 999'999'999'999'999},
+        {"1000000000", false, 0},        {"1e400", false, 0},             {"-1", false, 0},
+        {"", false, 0},                  {"NaN", false, 0},               {"1.2.3", false, 0},
+        {"0x10", false, 0},              {" 5", false, 0},                {"5e", false, 0},
+    };
+    for (const auto& c : cases) {
+        server::Micros amount = server::Micros::Units(-1);
+        bool exact = false;
+        EXPECT_EQ(server::ParseMicros(c.text, amount, &exact), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(amount.units, c.micros) << c.text;
+            EXPECT_EQ(exact, c.exact) << c.text;
+        }
+    }
 }
 
 TEST_F(ReportRules, ExtraBallsAreSpentFirst) {
