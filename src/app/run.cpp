@@ -1,10 +1,13 @@
 #include "app/run.hpp"
 
+#include "app/backend_link.hpp"
+
 #include "common/log.hpp"
 #include "common/random.hpp"
 #include "engine/engine.hpp"
 #include "engine/game_start.hpp"
 #include "engine/input/input_script.hpp"
+#include "net/exchange_runner.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -53,6 +56,9 @@ bool InstallFrameStart(engine::Engine& engine, const CommandLine& cmd,
         shots->emplace(s.frame, s.file);
     }
     engine.SetFrameStart([script, shots, &engine](std::int64_t frame, engine::Input& input) {
+        // Headless: what the backend answered to last frame's requests is
+        // handed on now, whatever the network's timing.
+        if (net::ExchangeRunner::Lockstep()) net::ExchangeRunner::FrameStart(frame);
         if (script) script->Feed(frame, input, engine.ScreenWidth(), engine.ScreenHeight());
         auto [from, to] = shots->equal_range(frame);
         for (auto it = from; it != to; ++it) engine.CaptureFrame(it->second);
@@ -67,11 +73,23 @@ int RunHeadless(engine::Engine& engine, const CommandLine& cmd) {
 
 }  // namespace
 
-int Run(const CommandLine& commandLine, const Settings&) {
+int Run(const CommandLine& commandLine, const Settings& settings) {
     const std::uint64_t seed = commandLine.seed.value_or(static_cast<std::uint64_t>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
     common::Random::Seed(seed);
     common::LogInfo("random seed " + std::to_string(seed));
+
+    // Declared before the engine so that the bundled backend outlives every
+    // request the game still has in flight when the engine goes.
+    BackendLink backend;
+    if (!commandLine.offline && commandLine.scene.empty()) {
+        std::string error;
+        if (!backend.Start(settings, common::Paths::DataDir(), error)) {
+            common::LogError(error);
+            return 2;
+        }
+    }
+    net::ExchangeRunner::SetLockstep(commandLine.headless);
 
     engine::Engine engine(MakeConfig(commandLine));
     if (engine.WindowFailed()) {

@@ -15,11 +15,7 @@
 #include "common/event.hpp"
 #include "common/request_signature.hpp"
 #include "net/qz_request_msg.hpp"
-
-namespace platform {
-enum class ADType : int;
-enum class AppsFlyerResult : int;
-}  // namespace platform
+#include "platform/ad_type.hpp"
 
 namespace net {
 

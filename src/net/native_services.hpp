@@ -1,8 +1,7 @@
 // What the request channel and the general backend ask of the native
-// library: adverts, tracking and device questions. The native bridge
-// installs its implementation with QzUtil::SetNativeServices; until then (and
-// in tests) this base answers as a desktop with no library would: no adverts
-// ready, nothing tracked, fixed device texts.
+// library: adverts, tracking and device questions. By default each goes to
+// the native bridge (platform::QzUtils); tests install their own answers
+// with QzUtil::SetNativeServices.
 #pragma once
 
 #include <string>
@@ -23,7 +22,8 @@ public:
     virtual void TrackEvent(const std::string& eventName);
     virtual void TrackRevenue(int adType, double worth);
 
-    // Device questions.
+    // Device questions. A device id the library cannot give is made once and
+    // kept in the data folder, so a player stays the same player.
     virtual std::string GetUUID();
     virtual std::string GetAppsFlyerId();
     virtual std::string GetPackageName();
@@ -35,6 +35,10 @@ public:
     // The advertising id, for the general backend's login.
     virtual bool IsGAIDGot();
     virtual std::string GetGAID();
+
+private:
+    std::string m_rewardUnit;
+    std::string m_deviceId;
 };
 
 }  // namespace net

@@ -5,6 +5,7 @@
 #include "engine/engine.hpp"
 #include "engine/game_start.hpp"
 #include "engine/scene/component_registry.hpp"
+#include "net/net_components.hpp"
 #include "platform/application_scene.hpp"
 #include "platform/start_scene.hpp"
 #include "play/offline_start.hpp"
@@ -30,6 +31,7 @@ void RegisterGameComponents() {
     static bool done = false;
     if (done) return;
     done = true;
+    net::RegisterNetComponents();
     // The board's views sit in the game scene in every mode.
     play::RegisterPlayComponents();
     economy::RegisterEconomyComponents();

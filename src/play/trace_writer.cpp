@@ -5,6 +5,7 @@
 #include "board/node_manager.hpp"
 #include "common/log.hpp"
 #include "engine/core/time.hpp"
+#include "net/exchange_runner.hpp"
 #include "play/bubble_manager.hpp"
 #include "play/touch_input.hpp"
 #include "ui/ui_command_registry.hpp"
@@ -42,6 +43,7 @@ void TraceWriter::Close() {
     BubbleManager::onCallOut = nullptr;
     TouchInput::onShot = nullptr;
     ui::UICommandRegistry::SetObserver(nullptr);
+    net::ExchangeRunner::SetTraceObserver(nullptr);
     m_out.close();
 }
 
@@ -74,6 +76,7 @@ void TraceWriter::Subscribe() {
     ui::UICommandRegistry::SetObserver([this](ui::UICommands cmd) {
         Write({{"uicmd", static_cast<int>(cmd)}, {"name", std::string(ui::UICommandName(cmd))}});
     });
+    net::ExchangeRunner::SetTraceObserver([this](const Json& line) { Write(line); });
 }
 
 bool OpenRunTrace(const std::string& path) {
