@@ -32,12 +32,14 @@ std::string UsageText() {
            "Play:\n"
            "  --offline                   play the endless board without any backend\n"
            "  --scene NAME                open the scene NAME from assets/Scenes\n"
-           "  --renderer KIND             software or accelerated (default: accelerated if available)\n"
+           "  --renderer KIND             software or accelerated (default: accelerated when a GPU is behind it)\n"
+           "  --stats FILE                write CPU per frame (median, p90, p99, max), frames per second\n"
+           "                              and peak memory to FILE at exit\n"
            "\n"
            "Headless runs (no window, no audio device):\n"
            "  --headless                  run without a window\n"
            "  --seed S                    seed the shared random generator\n"
-           "  --frames N                  run N frames of 1/60 s, then exit\n"
+           "  --frames N                  run N frames of 1/60 s, then exit (in a window too)\n"
            "  --input FILE.json           touch script: [{\"frame\":N,\"touch\":\"down\",\"x\":X,\"y\":Y}]\n"
            "  --screenshot FRAME:FILE     write frame FRAME as a 1080 x 1920 PNG (repeatable)\n"
            "  --trace FILE                write board events and UI commands, one JSON per line\n"
@@ -78,6 +80,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         else if (arg == "--scene") { if (!value(out.scene)) return false; }
         else if (arg == "--input") { if (!value(out.inputFile)) return false; }
         else if (arg == "--trace") { if (!value(out.traceFile)) return false; }
+        else if (arg == "--stats") { if (!value(out.statsFile)) return false; }
         else if (arg == "--log-level") {
             if (!value(out.logLevel)) return false;
             if (out.logLevel != "info" && out.logLevel != "warning" && out.logLevel != "error") {

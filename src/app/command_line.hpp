@@ -29,11 +29,12 @@ struct CommandLine {
     bool offline = false;             // --offline
     std::string scene;                // --scene NAME
     std::optional<std::uint64_t> seed;  // --seed S
-    int frames = -1;                  // --frames N (headless: required)
+    int frames = -1;                  // --frames N (headless: required; windowed: optional)
     std::string inputFile;            // --input FILE.json
     std::vector<ScreenshotRequest> screenshots;  // --screenshot FRAME:FILE.png (repeatable)
     std::string traceFile;            // --trace FILE
     std::string renderer;             // --renderer software|accelerated
+    std::string statsFile;            // --stats FILE (per-frame CPU figures, written at exit)
 
     SettingsOverrides settings;       // deployment settings given as flags
 };

@@ -99,9 +99,11 @@ int Run(const CommandLine& commandLine, const Settings& settings) {
     std::shared_ptr<engine::InputScript> script;
     if (!InstallFrameStart(engine, commandLine, script)) return 2;
     if (!OpenFirstScene(engine, commandLine)) return 1;
-    if (commandLine.headless) return RunHeadless(engine, commandLine);
-    const int status = engine.RunWindowed();
-    return engine.CaptureFailures() > 0 ? 1 : status;
+    if (!commandLine.statsFile.empty()) engine.EnableFrameStats();
+    int status = commandLine.headless ? RunHeadless(engine, commandLine) : engine.RunWindowed(commandLine.frames);
+    if (!commandLine.headless && engine.CaptureFailures() > 0) status = 1;
+    if (!commandLine.statsFile.empty() && !engine.WriteFrameStats(commandLine.statsFile)) status = 1;
+    return status;
 }
 
 }  // namespace app

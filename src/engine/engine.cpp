@@ -1,6 +1,7 @@
 #include "engine/engine.hpp"
 
 #include "common/log.hpp"
+#include "engine/core/frame_stats.hpp"
 #include "engine/core/headless_platform.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/components/collider_2d.hpp"
@@ -328,6 +329,7 @@ void Engine::DispatchTriggers() {
 }
 
 void Engine::Step(float realDelta) {
+    if (m_stats) m_stats->Mark();
     m_started = true;
     const float dt = m_config.headless ? Time::kFixedStep : realDelta;
     Time::BeginFrame(dt);
@@ -401,9 +403,10 @@ void Engine::WriteCaptures() {
 int Engine::ScreenWidth() const { return m_platform->Width(); }
 int Engine::ScreenHeight() const { return m_platform->Height(); }
 
-int Engine::RunWindowed() {
+int Engine::RunWindowed(std::int64_t maxFrames) {
     double last = m_platform->Now();
-    while (!m_quit) {
+    double deadline = last;
+    for (std::int64_t frame = 0; !m_quit && (maxFrames < 0 || frame < maxFrames); ++frame) {
         const double frameStart = m_platform->Now();
         float dt = static_cast<float>(frameStart - last);
         last = frameStart;
@@ -411,12 +414,26 @@ int Engine::RunWindowed() {
         dt = std::clamp(dt, 0.0f, 0.1f);
         Step(dt);
         const int fps = Time::TargetFrameRate();
-        if (fps > 0) {
-            const double wait = 1.0 / fps - (m_platform->Now() - frameStart);
-            if (wait > 0) m_platform->SleepSeconds(wait);
-        }
+        if (fps <= 0) continue;
+        // Each frame's deadline is the last one plus exactly one period, so
+        // the rate does not drift with the wake-up latency of the sleep; a
+        // frame that ran more than a period late starts the count afresh.
+        deadline += 1.0 / fps;
+        const double now = m_platform->Now();
+        if (deadline < now - 1.0 / fps) deadline = now;
+        else if (deadline > now) m_platform->SleepSeconds(deadline - now);
     }
     return 0;
+}
+
+void Engine::EnableFrameStats() {
+    if (!m_stats) m_stats = std::make_unique<FrameStats>();
+}
+
+bool Engine::WriteFrameStats(const std::string& path) {
+    if (!m_stats) EnableFrameStats();
+    m_stats->Mark();
+    return m_stats->WriteFile(path, m_platform->RendererName());
 }
 
 GameObject* Instantiate(std::string_view path, GameObject* parent) {

@@ -38,6 +38,7 @@ class EventSystem;
 class Template;
 class SoftwareCanvas;
 class Collider2D;
+class FrameStats;
 
 struct EngineConfig {
     bool headless = false;
@@ -120,8 +121,15 @@ public:
     // Writes the last rendered frame as a PNG; false with an error line.
     bool SaveScreenshot(const std::string& path);
 
-    // Windowed: runs until the window closes or Quit. Returns the exit status.
-    int RunWindowed();
+    // Windowed: runs until the window closes, Quit, or `maxFrames` frames
+    // (when not negative). Frames are paced to Time::TargetFrameRate by
+    // sleeping to each frame's deadline. Returns the exit status.
+    int RunWindowed(std::int64_t maxFrames = -1);
+
+    // Measures every frame's CPU and wall time from now on (`--stats`).
+    void EnableFrameStats();
+    // Writes what was measured (see FrameStats); false with an error line.
+    bool WriteFrameStats(const std::string& path);
     void Quit() { m_quit = true; }
     bool QuitRequested() const { return m_quit; }
 
@@ -169,6 +177,7 @@ private:
     std::unique_ptr<engine::Input> m_input;
     std::unique_ptr<engine::EventSystem> m_events;
     std::unique_ptr<FrameRenderer> m_renderer;
+    std::unique_ptr<FrameStats> m_stats;
 
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::vector<Component*> m_components;  // creation order; null once destroyed

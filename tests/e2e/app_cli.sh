@@ -40,4 +40,12 @@ if "$bin" --headless --offline --frames 3 --data-dir "$work/d" --input "$work/cu
 grep -q "input script is not valid JSON" "$work/err" || { cat "$work/err"; fail "cut input message"; }
 if "$bin" --headless --offline --frames 3 --data-dir "$work/d" --trace "$work/no/such/dir/t.txt" 2>"$work/err"; then fail "unwritable trace accepted"; fi
 grep -q "cannot write the trace file" "$work/err" || { cat "$work/err"; fail "trace message"; }
+# --stats writes the per-frame figures at exit; the first second is not counted.
+"$bin" --headless --offline --frames 90 --data-dir "$work/d" --stats "$work/stats.txt" >/dev/null 2>&1 || fail "--stats run failed"
+grep -qx "frames 30" "$work/stats.txt" || { cat "$work/stats.txt"; fail "--stats frame count"; }
+for key in fps cpu_median_ms cpu_p90_ms cpu_p99_ms cpu_max_ms peak_resident_mb; do
+  grep -Eq "^$key [0-9]+\.[0-9]+$" "$work/stats.txt" || { cat "$work/stats.txt"; fail "--stats has no $key"; }
+done
+if "$bin" --headless --frames 3 --data-dir "$work/d" --stats "$work/no/such/dir/s.txt" 2>"$work/err"; then fail "unwritable stats accepted"; fi
+grep -q "cannot write the frame statistics" "$work/err" || { cat "$work/err"; fail "stats message"; }
 echo "ok"

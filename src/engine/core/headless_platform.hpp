@@ -18,6 +18,7 @@ public:
     void Present() override {}
     const SoftwareCanvas* Canvas() const override { return &m_canvas; }
     double Now() const override { return 0; }
+    std::string RendererName() const override { return "software (headless)"; }
 
 private:
     SoftwareCanvas m_canvas;

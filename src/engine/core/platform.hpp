@@ -31,6 +31,8 @@ public:
     virtual bool ReadPixels(std::vector<std::uint32_t>& argb, int& width, int& height);
     // Seconds since some fixed start, for pacing (headless: not used).
     virtual double Now() const = 0;
+    // What draws the frames, for logs and statistics ("software", "opengl").
+    virtual std::string RendererName() const = 0;
     virtual void SleepSeconds(double seconds) { (void)seconds; }
 };
 

@@ -7,11 +7,14 @@
 #include "engine/core/platform.hpp"
 #include "engine/engine.hpp"
 #include "engine/input/input.hpp"
+#include "engine/core/renderer_choice.hpp"
 #include "engine/render/damage_canvas.hpp"
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -166,9 +169,10 @@ double SdlNow() {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+// To the microsecond, not in whole milliseconds: a 16 ms sleep for a
+// 16.67 ms period would run at 62 frames per second.
 void SdlSleep(double seconds) {
-    const Uint32 ms = static_cast<Uint32>(seconds * 1000.0);
-    if (ms > 0) SDL_Delay(ms);
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 // Our software renderer drawing into the window surface.
@@ -185,6 +189,7 @@ public:
     RenderBackend& Backend() override { return m_canvas; }
     const SoftwareCanvas* Canvas() const override { return &m_canvas.Canvas(); }
     double Now() const override { return SdlNow(); }
+    std::string RendererName() const override { return "software"; }
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {
         bool resized = false;
@@ -229,8 +234,9 @@ private:
 
 class SdlPlatform : public Platform {
 public:
-    SdlPlatform(SDL_Window* window, SDL_Renderer* renderer)
-        : m_window(window), m_renderer(renderer), m_backend(std::make_unique<SdlBackend>(renderer)) {}
+    SdlPlatform(SDL_Window* window, SDL_Renderer* renderer, std::string name)
+        : m_window(window), m_renderer(renderer), m_backend(std::make_unique<SdlBackend>(renderer)),
+          m_name(std::move(name)) {}
     ~SdlPlatform() override {
         m_backend.reset();
         SDL_DestroyRenderer(m_renderer);
@@ -254,6 +260,7 @@ public:
         return true;
     }
     double Now() const override { return SdlNow(); }
+    std::string RendererName() const override { return m_name; }
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {
         bool resized = false;
@@ -265,7 +272,31 @@ private:
     SDL_Window* m_window;
     SDL_Renderer* m_renderer;
     std::unique_ptr<SdlBackend> m_backend;
+    std::string m_name;
 };
+
+// What the accelerated renderer runs on, for the default choice and the log.
+RendererProbe Probe(SDL_Renderer* renderer) {
+    RendererProbe probe;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        probe.sdlName = info.name ? info.name : "";
+        probe.softwareFlag = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    // The GL renderers leave their context current on this thread.
+    if (probe.sdlName.rfind("opengl", 0) == 0 && SDL_GL_GetCurrentContext()) {
+        using GetString = const unsigned char* (*)(unsigned);
+        constexpr unsigned kGlRenderer = 0x1F01;
+        if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+            if (const unsigned char* name = get(kGlRenderer)) probe.glRenderer = reinterpret_cast<const char*>(name);
+    }
+    return probe;
+}
+
+SDL_Window* OpenWindow(const EngineConfig& config) {
+    return SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.windowWidth,
+                            config.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
 
 }  // namespace
 
@@ -275,31 +306,54 @@ std::unique_ptr<Platform> CreateSdlPlatform(const EngineConfig& config) {
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          config.windowWidth, config.windowHeight,
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window = OpenWindow(config);
     if (!window) {
         common::LogError(std::string("cannot open the window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_Renderer* renderer = nullptr;
-    if (config.renderer != "software") {
+    RendererProbe probe;
+    std::string why;  // why the default became the software renderer
+    if (config.renderer.empty() && !HasGpuDevice()) {
+        why = "this machine shows no GPU (no /dev/dri or /dev/nvidia0 device)";
+    } else if (config.renderer != "software") {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer && config.renderer == "accelerated")
             common::LogWarning(std::string("no accelerated renderer (") + SDL_GetError() + "); using software");
+    }
+    if (renderer) {
+        probe = Probe(renderer);
+        const std::string reason = SoftwareRendererReason(probe);
+        if (!reason.empty() && config.renderer.empty()) {
+            // A window that had a GL renderer keeps GL state; a fresh one
+            // gets a plain surface.
+            SDL_DestroyRenderer(renderer);
+            SDL_DestroyWindow(window);
+            renderer = nullptr;
+            why = reason;
+            window = OpenWindow(config);
+            if (!window) {
+                common::LogError(std::string("cannot open the window: ") + SDL_GetError());
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                return nullptr;
+            }
+        } else if (!reason.empty()) {
+            common::LogWarning("renderer: accelerated as asked, though " + reason +
+                               "; --renderer software costs less");
+        }
     }
     if (!renderer) {
         // Without this SDL backs the window surface with a GL texture, and on
         // a machine without a GPU that GL is itself emulated on the CPU.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        common::LogInfo("renderer: software (into the window surface)");
+        common::LogInfo("renderer: software (into the window surface)" + (why.empty() ? "" : ", because " + why));
         return std::make_unique<SurfacePlatform>(window);
     }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) == 0)
-        common::LogInfo(std::string("renderer: ") + info.name);
-    return std::make_unique<SdlPlatform>(window, renderer);
+    std::string name = probe.sdlName;
+    if (!probe.glRenderer.empty()) name += " (" + probe.glRenderer + ")";
+    common::LogInfo("renderer: " + name);
+    return std::make_unique<SdlPlatform>(window, renderer, name);
 }
 
 }  // namespace engine

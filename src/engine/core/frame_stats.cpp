@@ -1,0 +1,97 @@
+#include "engine/core/frame_stats.hpp"
+
+#include "common/log.hpp"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace engine {
+namespace {
+
+// The value below which `q` of the sorted samples lie (nearest rank).
+double Quantile(const std::vector<float>& sorted, double q) {
+    if (sorted.empty()) return 0;
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(sorted.size())));
+    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
+}  // namespace
+
+double FrameStats::ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double FrameStats::WallSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double FrameStats::PeakResidentMb() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void FrameStats::Mark() {
+    const double cpu = ProcessCpuSeconds(), wall = WallSeconds();
+    if (m_marks > m_skip) Add(cpu - m_lastCpu, wall - m_lastWall);
+    ++m_marks;
+    m_lastCpu = cpu;
+    m_lastWall = wall;
+}
+
+void FrameStats::Add(double cpuSeconds, double wallSeconds) {
+    m_cpu.push_back(static_cast<float>(cpuSeconds));
+    m_wall.push_back(static_cast<float>(wallSeconds));
+}
+
+FrameStatsSummary FrameStats::Summary() const {
+    FrameStatsSummary s;
+    s.frames = static_cast<std::int64_t>(m_cpu.size());
+    if (m_cpu.empty()) return s;
+    double cpuTotal = 0, wallTotal = 0;
+    for (float c : m_cpu) cpuTotal += c;
+    for (float w : m_wall) wallTotal += w;
+    std::vector<float> cpu = m_cpu, wall = m_wall;
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    s.seconds = wallTotal;
+    s.fps = wallTotal > 0 ? static_cast<double>(s.frames) / wallTotal : 0;
+    s.cpuMeanMs = cpuTotal / static_cast<double>(s.frames) * 1e3;
+    s.cpuMedianMs = Quantile(cpu, 0.5) * 1e3;
+    s.cpuP90Ms = Quantile(cpu, 0.9) * 1e3;
+    s.cpuP99Ms = Quantile(cpu, 0.99) * 1e3;
+    s.cpuMaxMs = cpu.back() * 1e3;
+    s.framesOver4Ms = cpu.end() - std::upper_bound(cpu.begin(), cpu.end(), 0.004f);
+    s.wallP99Ms = Quantile(wall, 0.99) * 1e3;
+    return s;
+}
+
+bool FrameStats::WriteFile(const std::string& path, const std::string& renderer) const {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        common::LogError("cannot write the frame statistics to " + path);
+        return false;
+    }
+    const FrameStatsSummary s = Summary();
+    std::fprintf(f,
+                 "frames %lld\nseconds %.3f\nfps %.2f\ncpu_mean_ms %.3f\ncpu_median_ms %.3f\ncpu_p90_ms %.3f\n"
+                 "cpu_p99_ms %.3f\ncpu_max_ms %.3f\nframes_over_4ms %lld\nwall_p99_ms %.3f\n"
+                 "peak_resident_mb %.1f\nrenderer %s\n",
+                 static_cast<long long>(s.frames), s.seconds, s.fps, s.cpuMeanMs, s.cpuMedianMs, s.cpuP90Ms,
+                 s.cpuP99Ms, s.cpuMaxMs, static_cast<long long>(s.framesOver4Ms), s.wallP99Ms, PeakResidentMb(),
+                 renderer.c_str());
+    const bool ok = std::fclose(f) == 0;
+    if (!ok) common::LogError("cannot finish the frame statistics file " + path);
+    else common::LogInfo("frame statistics written to " + path);
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+// Per-frame cost as the engine sees it: for every frame, the process's CPU
+// time (all threads) and the wall time from the start of that frame to the
+// start of the next, so a frame's share of the pacing sleep and of the audio
+// and worker threads is counted where it happens. Written at exit by
+// `--stats FILE` as "key value" lines:
+//
+//   frames 10740                 frames counted (the first second is not)
+//   seconds 179.0                wall time they covered
+//   fps 60.00
+//   cpu_mean_ms 0.412            process CPU per frame
+//   cpu_median_ms 0.380
+//   cpu_p90_ms 0.52
+//   cpu_p99_ms 0.91
+//   cpu_max_ms 2.40
+//   frames_over_4ms 0
+//   wall_p99_ms 16.9             time between frame starts
+//   peak_resident_mb 41.2        the process's high-water mark
+//   renderer software
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct FrameStatsSummary {
+    std::int64_t frames = 0;
+    double seconds = 0;
+    double fps = 0;
+    double cpuMeanMs = 0, cpuMedianMs = 0, cpuP90Ms = 0, cpuP99Ms = 0, cpuMaxMs = 0;
+    std::int64_t framesOver4Ms = 0;
+    double wallP99Ms = 0;
+};
+
+class FrameStats {
+public:
+    // Frames before `skipFrames` (start-up, the first scene load) are not counted.
+    explicit FrameStats(int skipFrames = 60) : m_skip(skipFrames) {}
+
+    // Called at the start of every frame, and once more at exit.
+    void Mark();
+    // Adds one frame's measured cost directly (tests, other clocks).
+    void Add(double cpuSeconds, double wallSeconds);
+
+    FrameStatsSummary Summary() const;
+    // The summary above plus the peak resident memory and the renderer's name.
+    bool WriteFile(const std::string& path, const std::string& renderer) const;
+
+    // Process CPU seconds (all threads) and a monotonic wall clock.
+    static double ProcessCpuSeconds();
+    static double WallSeconds();
+    // The process's peak resident set in megabytes (0 when unknown).
+    static double PeakResidentMb();
+
+private:
+    int m_skip;
+    int m_marks = 0;
+    double m_lastCpu = 0, m_lastWall = 0;
+    std::vector<float> m_cpu;   // seconds per frame
+    std::vector<float> m_wall;
+};
+
+}  // namespace engine
