@@ -1,0 +1,35 @@
+// The settings file: read or refused naming the file, never a crash.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/settings.hpp"
+#include "fuzz_support.hpp"
+
+namespace {
+const std::string& File() {
+    static const std::string path = [] {
+        char name[] = "/tmp/vexel-fuzz-settings-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd >= 0) ::close(fd);
+        std::atexit([] { std::remove(File().c_str()); });
+        return std::string(name);
+    }();
+    return path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    fuzz::Quiet();
+    std::string_view text = fuzz::Text(data, size);
+    // A key file would be read from anywhere; keep to the settings file itself.
+    if (text.find("signing_key_file") != std::string_view::npos) return 0;
+    std::ofstream(File(), std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+    app::Settings settings;
+    std::string error;
+    if (!app::LoadSettings(File(), {}, settings, error))
+        fuzz::Require(error.rfind(File(), 0) == 0, "the error names the file");
+    return 0;
+}
