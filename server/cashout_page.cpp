@@ -138,6 +138,7 @@ BackendResponse CashoutPage::Handle(const BackendRequest& request) {
     LinkCheck check = LinkCheck::Malformed;
     try {
         storage_.Run([&](StorageSession& session) {
+            response = BackendResponse{};
             Link link;
             PlayerRecord player;
             check = CheckLink(request.args, link, player, session, now);

@@ -152,6 +152,7 @@ GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std:
         return out;
     }
     storage_.Run([&](StorageSession& session) {
+        out = Outcome{};
         std::optional<PlayerRecord> found = session.FindPlayerByUdid(udid);
         PlayerRecord player;
         if (found) {
@@ -180,6 +181,7 @@ GameBackend::Outcome GameBackend::AutoLogin(const BackendRequest& request, std::
     Outcome out;
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
     storage_.Run([&](StorageSession& session) {
+        out = Outcome{};
         std::optional<PlayerRecord> player = session.FindPlayerByTokenHash(hash);
         if (!player) {
             out.code = kCodeBadAuthorization;
@@ -206,6 +208,7 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
         if (reports.tooMany) return TooManyReports();
     }
     storage_.Run([&](StorageSession& session) {
+        out = Outcome{};
         std::optional<PlayerRecord> found = session.FindPlayerByTokenHash(hash);
         if (!found) {
             out.code = kCodeBadAuthorization;
@@ -290,6 +293,7 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
     // confirmed and credit nothing.
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
     storage_.Run([&](StorageSession& session) {
+        out = Outcome{};
         std::optional<PlayerRecord> player = session.FindPlayerByTokenHash(hash);
         if (!player) return;
         out.playerId = player->id;

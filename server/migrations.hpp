@@ -11,8 +11,11 @@
 
 namespace server {
 
+// One step in each dialect; the two differ only where the databases do
+// (row ids, 64-bit integer and float column types).
 struct Migration {
     const char* sqlite;
+    const char* postgres;
 };
 
 std::span<const Migration> Migrations();

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -155,23 +156,32 @@ bool Listen(httplib::Server& http, const std::string& host, int port, int& bound
 }  // namespace
 
 bool LoadOrCreateSecretFile(const std::string& path, std::string& secret, std::string& error) {
-    std::ifstream in(path);
-    if (in) {
+    auto read = [&] {
+        std::ifstream in(path);
+        if (!in) return false;
         std::getline(in, secret);
-        if (secret.size() >= 32) return true;
-        error = path + ": the token secret is too short";
-        return false;
-    }
+        if (secret.size() < 32) error = path + ": the token secret is too short";
+        return true;
+    };
+    if (read()) return error.empty();
+    // Written whole under another name and linked into place, so that server
+    // processes starting together agree on one secret and none reads half of it.
     std::string fresh = RandomHex(32);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+    std::string draft = path + ".new-" + std::to_string(::getpid());
+    int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         error = path + ": cannot create the token secret";
         return false;
     }
     std::string line = fresh + "\n";
     bool ok = ::write(fd, line.data(), line.size()) == ssize_t(line.size());
+    ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
-    if (!ok) {
+    bool linked = ok && ::link(draft.c_str(), path.c_str()) == 0;
+    bool lost = ok && !linked && errno == EEXIST;
+    ::unlink(draft.c_str());
+    if (lost) return read() && error.empty();
+    if (!linked) {
         error = path + ": cannot write the token secret";
         return false;
     }
@@ -183,11 +193,18 @@ ReferenceServer::ReferenceServer() = default;
 ReferenceServer::~ReferenceServer() { Stop(); }
 
 namespace {
-// The trivial path both listeners answer, for load balancers and the load test.
-BackendResponse HealthResponse() {
+// The path both listeners answer, for load balancers and the load test: the
+// process is up, and whether its database answers (a moment-old answer under
+// load).
+BackendResponse HealthResponse(Storage& storage) {
     BackendResponse response;
     response.contentType = "text/plain";
-    response.body = std::string("ok");
+    if (storage.Reachable()) {
+        response.body = "ok";
+    } else {
+        response.status = 503;
+        response.body = "database unreachable";
+    }
     return response;
 }
 }  // namespace
@@ -204,15 +221,30 @@ bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
     } else if (!LoadBundledConfig(state->config, error)) {
         return false;
     }
+    bool postgres = IsPostgresUri(options.databasePath);
+    int threads = options.threadsPerListener > 0
+                      ? options.threadsPerListener
+                      : int(std::max(72u, std::thread::hardware_concurrency() + 8));
+    if (postgres)
+        state->storage = OpenPostgresStorage(options.databasePath,
+                                             options.dbPoolSize > 0 ? options.dbPoolSize : threads, error);
+    else
+        state->storage = OpenSqliteStorage(options.databasePath.empty() ? ":memory:" : options.databasePath, error);
+    if (!state->storage) return false;
     std::string secret = options.tokenSecret;
     if (secret.empty()) {
-        if (options.databasePath == ":memory:" || options.databasePath.empty())
-            secret = RandomHex(32);
-        else if (!LoadOrCreateSecretFile(options.databasePath + ".secret", secret, error))
+        if (!options.tokenSecretFile.empty()) {
+            if (!LoadOrCreateSecretFile(options.tokenSecretFile, secret, error)) return false;
+        } else if (postgres) {
+            error = "with a PostgreSQL database the token secret must be given (a token secret file), "
+                    "the same for every server process";
             return false;
+        } else if (options.databasePath == ":memory:" || options.databasePath.empty()) {
+            secret = RandomHex(32);
+        } else if (!LoadOrCreateSecretFile(options.databasePath + ".secret", secret, error)) {
+            return false;
+        }
     }
-    state->storage = OpenSqliteStorage(options.databasePath.empty() ? ":memory:" : options.databasePath, error);
-    if (!state->storage) return false;
 
     Clock clock = options.clock ? options.clock : Clock(SystemClock);
     state->tokens = std::make_unique<TokenBook>(secret);
@@ -223,20 +255,17 @@ bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
     state->general = std::make_unique<GeneralBackend>(state->config, *state->storage, clock);
     state->logRequests = options.logRequests;
 
-    int threads = options.threadsPerListener > 0
-                      ? options.threadsPerListener
-                      : int(std::max(72u, std::thread::hardware_concurrency() + 8));
     Configure(state->gameHttp, threads);
     Configure(state->generalHttp, std::min(threads, 16));
 
     State* s = state.get();
     auto game = [s](const httplib::Request& req, const std::string& body) {
-        return req.path == "/health"              ? HealthResponse()
+        return req.path == "/health"              ? HealthResponse(*s->storage)
                : req.path == CashoutPage::kPath ? s->cashout->Handle(ToBackendRequest(req, body))
                                                 : s->game->Handle(ToBackendRequest(req, body));
     };
     auto general = [s](const httplib::Request& req, const std::string& body) {
-        return req.path == "/health" ? HealthResponse() : s->general->Handle(ToBackendRequest(req, body));
+        return req.path == "/health" ? HealthResponse(*s->storage) : s->general->Handle(ToBackendRequest(req, body));
     };
     Serve(state->gameHttp, "game", game, s->logRequests);
     Serve(state->generalHttp, "general", general, s->logRequests);

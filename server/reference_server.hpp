@@ -1,5 +1,5 @@
 // vexel-server in-process: the game backend and the general backend on two
-// loopback HTTP listeners, over one SQLite store.
+// loopback HTTP listeners, over one store (SQLite or PostgreSQL).
 //
 //   server::ServerOptions options;
 //   options.signingKey = key;               // the 32-character URL-signing key, by value
@@ -15,9 +15,17 @@
 // game's level regions from assets/config/checkpoint.json when present). Load
 // a file with LoadServerConfigFile (server_config.hpp); its errors name the key.
 //
+// Store: options.databasePath is a SQLite file (":memory:" for a private
+// in-memory store) or a PostgreSQL connection URI ("postgresql://..."), the
+// store for several backend processes on one database; options.dbPoolSize
+// connections at most per process.
+//
 // Tokens: authorization tokens are derived from options.tokenSecret. Left
-// empty, the secret is kept in the file "<database>.secret" (created on first
-// start, readable by the owner only), or is random for ":memory:".
+// empty, the secret is read from options.tokenSecretFile, else kept in the
+// file "<database>.secret" (either file is created on first start, readable
+// by the owner only), or is random for ":memory:". With PostgreSQL the secret
+// must be given (every process must derive the same tokens); it is never
+// kept in the database, whose backups would then give the tokens away.
 //
 // Threads: each listener serves requests on its own pool; Start returns once
 // both accept connections. Logs one line per request (path, player, code,
@@ -41,6 +49,8 @@ struct ServerOptions {
     std::string databasePath = ":memory:";
     std::string signingKey;
     std::string tokenSecret;
+    std::string tokenSecretFile;
+    int dbPoolSize = 0;          // 0: one connection per game request thread
     std::optional<ServerConfig> config;
     Clock clock;                 // default: the system clock
     int threadsPerListener = 0;  // 0: enough for 64 kept-alive connections

@@ -1,6 +1,10 @@
-// vexel-server [--config FILE] [--db FILE] [--listen HOST:PORT]
+// vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N]
+//              [--token-secret-file FILE] [--listen HOST:PORT]
 //              [--general-listen HOST:PORT] --signing-key-file FILE
 // Serves the game backend and the general backend until SIGINT or SIGTERM.
+// With a PostgreSQL URI, several processes can serve one database; they need
+// the same --token-secret-file. The database password comes from PGPASSWORD
+// or ~/.pgpass, never from the URI.
 // Prints "listening on HOST:PORT" and "general listening on HOST:PORT" on
 // stdout once both accept connections; logs go to stderr.
 #include <signal.h>
@@ -17,8 +21,9 @@
 namespace {
 
 void Usage() {
-    std::cerr << "usage: vexel-server [--config FILE] [--db FILE] [--listen HOST:PORT] "
-                 "[--general-listen HOST:PORT] --signing-key-file FILE\n";
+    std::cerr << "usage: vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N] "
+                 "[--token-secret-file FILE] [--listen HOST:PORT] [--general-listen HOST:PORT] "
+                 "--signing-key-file FILE\n";
 }
 
 bool ParseHostPort(const std::string& text, std::string& host, int& port) {
@@ -30,6 +35,13 @@ bool ParseHostPort(const std::string& text, std::string& host, int& port) {
         return false;
     port = std::stoi(digits);
     return port <= 65535;
+}
+
+bool ParseCount(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    out = std::stoi(text);
+    return out >= 1;
 }
 
 bool ReadSigningKey(const std::string& path, std::string& key, std::string& error) {
@@ -65,6 +77,8 @@ int main(int argc, char** argv) {
         if (flag == "--config") ok = value(configPath);
         else if (flag == "--db") ok = value(options.databasePath);
         else if (flag == "--signing-key-file") ok = value(keyPath);
+        else if (flag == "--token-secret-file") ok = value(options.tokenSecretFile);
+        else if (flag == "--db-pool") ok = value(text) && ParseCount(text, options.dbPoolSize);
         else if (flag == "--listen") ok = value(text) && ParseHostPort(text, options.gameHost, options.gamePort);
         else if (flag == "--general-listen")
             ok = value(text) && ParseHostPort(text, options.generalHost, options.generalPort);

@@ -452,18 +452,22 @@ std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string&
         storage->Exec("PRAGMA journal_mode = WAL");
         storage->Exec("PRAGMA synchronous = NORMAL");
         storage->Exec("PRAGMA foreign_keys = ON");
+        // The version is read inside the write transaction: another process
+        // opening the same file may have migrated it meanwhile.
         const int latest = int(Migrations().size());
-        int version = UserVersion(db);
-        if (version < 0 || version > latest) {
-            error = path + ": schema version " + std::to_string(version) +
-                    " is newer than this server knows (" + std::to_string(latest) + ")";
-            return nullptr;
-        }
-        for (int v = version; v < latest; ++v) {
+        for (;;) {
             storage->Exec("BEGIN IMMEDIATE");
+            int version = UserVersion(db);
+            if (version < 0 || version >= latest) {
+                storage->Exec("COMMIT");
+                if (version == latest) break;
+                error = path + ": schema version " + std::to_string(version) +
+                        " is newer than this server knows (" + std::to_string(latest) + ")";
+                return nullptr;
+            }
             try {
-                storage->Exec(Migrations()[std::size_t(v)].sqlite);
-                storage->Exec(("PRAGMA user_version = " + std::to_string(v + 1)).c_str());
+                storage->Exec(Migrations()[std::size_t(version)].sqlite);
+                storage->Exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
                 storage->Exec("COMMIT");
             } catch (...) {
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -9,6 +9,14 @@
 // several requests' transactions together), so it must not call Run itself
 // and should leave slow work (parsing, logging) to before or after Run.
 // Sessions are never shared between threads.
+//
+// The work may run more than once: a store shared by several processes
+// (PostgreSQL) retries a transaction the database refused for a conflict
+// with another one (the same report or device arriving through two
+// processes at once). Each run must start from scratch and set every output
+// it has. A player found by a session stays locked to that transaction until
+// it ends, so read, change and write of one player never interleave with
+// another request's, in this process or any other.
 #pragma once
 
 #include <cstdint>
@@ -106,10 +114,24 @@ class Storage {
 public:
     virtual ~Storage() = default;
     virtual void Run(const std::function<void(StorageSession&)>& work) = 0;
+    // Whether the database answers now; for the health path, so cheap to
+    // call often (a store may answer from a check made a moment ago).
+    virtual bool Reachable() { return true; }
 };
 
 // Opens (creating and migrating as needed) a SQLite file in WAL mode;
 // ":memory:" gives a private in-memory store. Null with `error` on failure.
 std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string& error);
+
+// True for a PostgreSQL connection URI ("postgresql://" or "postgres://").
+bool IsPostgresUri(const std::string& db);
+
+// Connects to PostgreSQL (migrating under an advisory lock, so processes
+// starting together take turns) with a pool of up to `poolSize` connections,
+// opened as needed; a connection found broken is replaced by a new one. The
+// password comes from PGPASSWORD or ~/.pgpass: a URI that holds one is
+// refused, so that it never shows in a process list or a log. Null with
+// `error` on failure.
+std::unique_ptr<Storage> OpenPostgresStorage(const std::string& uri, int poolSize, std::string& error);
 
 }  // namespace server

@@ -1,62 +1,109 @@
-// The SQLite store under concurrent requests: transactions handed in together
-// are committed together, yet each one still stands or falls alone, and a
-// request is let go only once its writes are in the file.
+// Both stores from one list of cases: transactions stand or fall alone and
+// are durable once Run returns; one player changed at once from two stores
+// on the same database (as two server processes would) loses no update; a
+// report is kept once per player and guid; old files move to exact amounts.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "postgres_cluster.hpp"
+#include "server/migrations.hpp"
 #include "server/storage.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using server::Micros;
+using servertest::PostgresCluster;
 
-class SqliteStore : public ::testing::Test {
+enum class Kind { Sqlite, Postgres };
+
+class Store : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vexel-storage-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        path = (dir / "store.db").string();
-        std::string error;
-        storage = server::OpenSqliteStorage(path, error);
-        ASSERT_TRUE(storage) << error;
+        if (GetParam() == Kind::Postgres) {
+            PostgresCluster& cluster = PostgresCluster::Shared();
+            ASSERT_TRUE(cluster.Running()) << cluster.Error();
+            db = cluster.CreateDatabase();
+            ASSERT_FALSE(db.empty());
+        } else {
+            std::string pattern = (fs::temp_directory_path() / "vexel-storage-test-XXXXXX").string();
+            ASSERT_TRUE(mkdtemp(pattern.data()));
+            dir = pattern;
+            db = (dir / "store.db").string();
+        }
     }
     void TearDown() override {
-        storage.reset();
-        fs::remove_all(dir);
+        if (!dir.empty()) fs::remove_all(dir);
     }
 
-    // Counts from a connection of its own, as another process would see the file.
-    int PlayersInFile(const std::string& udid) const {
-        sqlite3* db = nullptr;
-        int count = -1;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // Another store on the same database, as a second server process has.
+    std::unique_ptr<server::Storage> Open() const {
+        std::string error;
+        auto storage = GetParam() == Kind::Postgres ? server::OpenPostgresStorage(db, 16, error)
+                                                    : server::OpenSqliteStorage(db, error);
+        EXPECT_TRUE(storage) << error;
+        return storage;
+    }
+
+    // SQL from a connection of its own, outside the stores.
+    void Exec(const std::string& sql) const {
+        if (GetParam() == Kind::Postgres) {
+            std::string error;
+            ASSERT_TRUE(PostgresCluster::Shared().Exec(db, sql, error)) << error;
+            return;
+        }
+        sqlite3* conn = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &conn), SQLITE_OK);
+        char* message = nullptr;
+        int rc = sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, &message);
+        std::string text = message ? message : "";
+        sqlite3_free(message);
+        sqlite3_close(conn);
+        ASSERT_EQ(rc, SQLITE_OK) << text;
+    }
+    std::string Query(const std::string& sql) const {
+        if (GetParam() == Kind::Postgres) return PostgresCluster::Shared().Query(db, sql);
+        sqlite3* conn = nullptr;
+        std::string value;
+        if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(db, "SELECT count(*) FROM players WHERE udid = ?1", -1, &stmt, nullptr);
-            sqlite3_bind_text(stmt, 1, udid.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(stmt) == SQLITE_ROW) count = sqlite3_column_int(stmt, 0);
+            if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+                value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             sqlite3_finalize(stmt);
         }
-        sqlite3_close(db);
-        return count;
+        sqlite3_close(conn);
+        return value;
+    }
+
+    std::int64_t AddPlayer(server::Storage& storage, const std::string& udid) {
+        std::int64_t id = 0;
+        storage.Run([&](server::StorageSession& session) {
+            server::PlayerRecord player;
+            player.udid = udid;
+            id = session.InsertPlayer(player);
+        });
+        return id;
     }
 
     fs::path dir;
-    std::string path;
-    std::unique_ptr<server::Storage> storage;
+    std::string db;
 };
 
-TEST_F(SqliteStore, ConcurrentTransactionsAreDurableWhenRunReturnsAndFailAlone) {
+TEST_P(Store, ConcurrentTransactionsAreDurableWhenRunReturnsAndFailAlone) {
+    auto storage = Open();
+    ASSERT_TRUE(storage);
     constexpr int kThreads = 48;
-    std::vector<int> seenAfterReturn(kThreads, -1);
+    std::vector<std::string> seenAfterReturn(kThreads);
     std::vector<int> failures(kThreads, 0);
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
@@ -69,7 +116,7 @@ TEST_F(SqliteStore, ConcurrentTransactionsAreDurableWhenRunReturnsAndFailAlone) 
                     server::PlayerRecord player;
                     player.udid = udid;
                     player.id = session.InsertPlayer(player);
-                    player.chips = server::Micros::Whole(10);
+                    player.chips = Micros::Whole(10);
                     session.UpdatePlayer(player);
                     session.InsertEvent(player.id, "test", "{}", 1);
                     // Every third request fails after writing: none of its writes may stay.
@@ -78,7 +125,7 @@ TEST_F(SqliteStore, ConcurrentTransactionsAreDurableWhenRunReturnsAndFailAlone) 
             } catch (const std::runtime_error&) {
                 failures[std::size_t(i)] = 1;
             }
-            seenAfterReturn[std::size_t(i)] = PlayersInFile(udid);
+            seenAfterReturn[std::size_t(i)] = Query("SELECT count(*) FROM players WHERE udid = '" + udid + "'");
         });
     }
     go = true;
@@ -87,24 +134,23 @@ TEST_F(SqliteStore, ConcurrentTransactionsAreDurableWhenRunReturnsAndFailAlone) 
     for (int i = 0; i < kThreads; ++i) {
         bool fails = i % 3 == 0;
         EXPECT_EQ(failures[std::size_t(i)], fails ? 1 : 0) << "request " << i;
-        EXPECT_EQ(seenAfterReturn[std::size_t(i)], fails ? 0 : 1) << "request " << i;
+        EXPECT_EQ(seenAfterReturn[std::size_t(i)], fails ? "0" : "1") << "request " << i;
     }
-    int events = -1;
     storage->Run([&](server::StorageSession& session) {
-        events = 0;
         for (int i = 0; i < kThreads; ++i) {
             auto player = session.FindPlayerByUdid("device-" + std::to_string(i));
             ASSERT_EQ(player.has_value(), i % 3 != 0) << "request " << i;
             if (player) {
-                EXPECT_EQ(player->chips, server::Micros::Whole(10));
-                ++events;
+                EXPECT_EQ(player->chips, Micros::Whole(10));
             }
         }
     });
-    EXPECT_EQ(events, kThreads - (kThreads + 2) / 3);
+    EXPECT_EQ(Query("SELECT count(*) FROM events"), std::to_string(kThreads - (kThreads + 2) / 3));
 }
 
-TEST_F(SqliteStore, ATransactionCannotWaitForAnother) {
+TEST_P(Store, ATransactionCannotWaitForAnother) {
+    auto storage = Open();
+    ASSERT_TRUE(storage);
     EXPECT_THROW(storage->Run([&](server::StorageSession&) { storage->Run([](server::StorageSession&) {}); }),
                  std::logic_error);
     // The store still works afterwards.
@@ -113,35 +159,88 @@ TEST_F(SqliteStore, ATransactionCannotWaitForAnother) {
     EXPECT_TRUE(ran);
 }
 
-// A file written before amounts were whole millionths: dollars and coins in
-// REAL columns, some of them drifted float sums.
-const char* const kVersionOneFile = R"sql(
-CREATE TABLE players (
-  id INTEGER PRIMARY KEY, udid TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL DEFAULT '',
-  token_salt TEXT NOT NULL DEFAULT '', chips REAL NOT NULL DEFAULT 0, money REAL NOT NULL DEFAULT 0,
-  is_organic TEXT NOT NULL DEFAULT '1', media_source TEXT NOT NULL DEFAULT '',
-  last_guid INTEGER NOT NULL DEFAULT 0, dice_lifestamp INTEGER NOT NULL DEFAULT 0,
-  dice_extra INTEGER NOT NULL DEFAULT 0, day INTEGER NOT NULL DEFAULT 0,
-  ad_refills_left INTEGER NOT NULL DEFAULT 0, lucky_count INTEGER NOT NULL DEFAULT 0,
-  lucky_status INTEGER NOT NULL DEFAULT 0, free_turntable_used INTEGER NOT NULL DEFAULT 0,
-  fixed_rewards_paid INTEGER NOT NULL DEFAULT 0, fruits TEXT NOT NULL DEFAULT '{}',
-  idfa TEXT NOT NULL DEFAULT '', appsflyer_id TEXT NOT NULL DEFAULT '', bundle_id TEXT NOT NULL DEFAULT '',
-  device_info TEXT NOT NULL DEFAULT '', language TEXT NOT NULL DEFAULT '', timezone TEXT NOT NULL DEFAULT '',
-  created_at INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX players_token ON players(token_hash) WHERE token_hash <> '';
-CREATE TABLE reports (
-  player_id INTEGER NOT NULL REFERENCES players(id), guid INTEGER NOT NULL, origin INTEGER NOT NULL,
-  credited INTEGER NOT NULL, reason TEXT NOT NULL, body TEXT NOT NULL, handled_at INTEGER NOT NULL,
-  PRIMARY KEY (player_id, guid)) WITHOUT ROWID;
-CREATE TABLE withdrawals (
-  id INTEGER PRIMARY KEY, player_id INTEGER NOT NULL REFERENCES players(id), cash_id INTEGER NOT NULL,
-  freeze_type INTEGER NOT NULL, freeze_amount REAL NOT NULL, address TEXT NOT NULL, status INTEGER NOT NULL,
-  created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, currency TEXT NOT NULL, name TEXT NOT NULL,
-  out_amount REAL NOT NULL);
-CREATE INDEX withdrawals_player ON withdrawals(player_id, id);
-CREATE TABLE events (
-  id INTEGER PRIMARY KEY, player_id INTEGER NOT NULL, kind TEXT NOT NULL, payload TEXT NOT NULL,
-  at INTEGER NOT NULL);
+TEST_P(Store, OnePlayerChangedThroughTwoStoresAtOnceLosesNoUpdate) {
+    auto first = Open(), second = Open();
+    ASSERT_TRUE(first && second);
+    std::int64_t id = AddPlayer(*first, "shared");
+    constexpr int kThreads = 8, kRounds = 25;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            server::Storage& storage = t % 2 ? *first : *second;
+            while (!go.load()) std::this_thread::yield();
+            for (int r = 0; r < kRounds; ++r) {
+                storage.Run([&](server::StorageSession& session) {
+                    auto player = session.FindPlayerById(id);
+                    ASSERT_TRUE(player);
+                    player->money += Micros::Units(10'000);
+                    ++player->diceExtra;
+                    session.UpdatePlayer(*player);
+                });
+            }
+        });
+    }
+    go = true;
+    for (auto& t : threads) t.join();
+    first->Run([&](server::StorageSession& session) {
+        auto player = session.FindPlayerById(id);
+        EXPECT_EQ(player->money, Micros::Units(10'000).Times(kThreads * kRounds));
+        EXPECT_EQ(player->diceExtra, kThreads * kRounds);
+    });
+}
+
+TEST_P(Store, AReportRacingThroughTwoStoresIsKeptOnce) {
+    auto first = Open(), second = Open();
+    ASSERT_TRUE(first && second);
+    std::int64_t id = AddPlayer(*first, "racer");
+    // No player lock here: only the key on player and guid keeps the second copy out.
+    constexpr int kThreads = 8;
+    std::atomic<int> kept{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            server::Storage& storage = t % 2 ? *first : *second;
+            while (!go.load()) std::this_thread::yield();
+            for (std::int64_t guid = 1; guid <= 20; ++guid) {
+                bool inserted = false;
+                storage.Run([&](server::StorageSession& session) {
+                    inserted = false;
+                    if (session.IsReportHandled(id, guid)) return;
+                    server::ReportRecord report;
+                    report.playerId = id;
+                    report.guid = guid;
+                    report.credited = true;
+                    report.body = "{}";
+                    session.InsertReport(report);
+                    inserted = true;
+                });
+                if (inserted) ++kept;
+            }
+        });
+    }
+    go = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(kept.load(), 20);
+    EXPECT_EQ(Query("SELECT count(*) FROM reports"), "20");
+}
+
+TEST_P(Store, StoresOpenedTogetherMigrateOnce) {
+    std::vector<std::unique_ptr<server::Storage>> stores(4);
+    std::vector<std::thread> threads;
+    for (auto& store : stores) threads.emplace_back([&] { store = Open(); });
+    for (auto& t : threads) t.join();
+    for (auto& store : stores) EXPECT_TRUE(store);
+    EXPECT_EQ(AddPlayer(*stores[0], "after"), 1);
+}
+
+// A database from before amounts were whole millionths: dollars and coins in
+// float columns, some of them drifted float sums.
+TEST_P(Store, FloatAmountsMoveToExactMillionths) {
+    bool postgres = GetParam() == Kind::Postgres;
+    std::string versionOne = postgres ? server::Migrations()[0].postgres : server::Migrations()[0].sqlite;
+    versionOne += R"sql(
 INSERT INTO players (id, udid, chips, money, last_guid, fruits) VALUES
   (1, 'drifted', 1530.0000000002, 9.989999999999831, 77, '{"2003":4}'),
   (2, 'exact', 0.07, 1234567.891234, 0, '{}'),
@@ -149,20 +248,14 @@ INSERT INTO players (id, udid, chips, money, last_guid, fruits) VALUES
 INSERT INTO withdrawals (player_id, cash_id, freeze_type, freeze_amount, address, status, created_at,
                          updated_at, currency, name, out_amount)
   VALUES (1, 3, 1, 0.30000000000000004, 'me@example.com', 1, 5, 5, 'USD', '$0.3', 0.3);
-PRAGMA user_version = 1;
 )sql";
+    versionOne += postgres ? "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+                             "INSERT INTO schema_version VALUES (1);"
+                           : "PRAGMA user_version = 1;";
+    Exec(versionOne);
 
-TEST_F(SqliteStore, AFileWithFloatAmountsMovesToExactMillionths) {
-    std::string old = (dir / "old.db").string();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, kVersionOneFile, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-
-    std::string error;
-    auto migrated = server::OpenSqliteStorage(old, error);
-    ASSERT_TRUE(migrated) << error;
-    using server::Micros;
+    auto migrated = Open();
+    ASSERT_TRUE(migrated);
     migrated->Run([&](server::StorageSession& session) {
         struct Expected {
             const char* udid;
@@ -194,23 +287,80 @@ TEST_F(SqliteStore, AFileWithFloatAmountsMovesToExactMillionths) {
     });
     migrated.reset();
 
-    // Reopening finds nothing left to do, and the columns hold integers.
-    migrated = server::OpenSqliteStorage(old, error);
-    ASSERT_TRUE(migrated) << error;
-    migrated.reset();
-    ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT (SELECT group_concat(DISTINCT typeof(money_micros) || typeof(chips_micros)) FROM players), "
-                       "(SELECT typeof(freeze_amount_micros) || typeof(out_amount_micros) FROM withdrawals), "
-                       "(SELECT count(*) FROM pragma_table_info('players') WHERE name IN ('money', 'chips'))",
-                       -1, &stmt, nullptr);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "integerinteger");
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), "integerinteger");
-    EXPECT_EQ(sqlite3_column_int(stmt, 2), 0);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    // Reopening finds nothing left to do; the float columns are gone.
+    migrated = Open();
+    ASSERT_TRUE(migrated);
+    std::string columns = postgres ? "SELECT count(*) FROM information_schema.columns WHERE table_name = "
+                                     "'players' AND column_name IN ('money', 'chips')"
+                                   : "SELECT count(*) FROM pragma_table_info('players') WHERE name IN "
+                                     "('money', 'chips')";
+    EXPECT_EQ(Query(columns), "0");
+    EXPECT_EQ(Query("SELECT money_micros FROM players WHERE udid = 'drifted'"), "9990000");
+}
+
+TEST_P(Store, ADatabaseFromANewerServerIsRefused) {
+    Exec(GetParam() == Kind::Postgres
+             ? "CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (999);"
+             : "PRAGMA user_version = 999;");
+    std::string error;
+    auto storage = GetParam() == Kind::Postgres ? server::OpenPostgresStorage(db, 2, error)
+                                                : server::OpenSqliteStorage(db, error);
+    EXPECT_FALSE(storage);
+    EXPECT_NE(error.find("999"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, Store, ::testing::Values(Kind::Sqlite, Kind::Postgres),
+                         [](const auto& info) { return info.param == Kind::Sqlite ? "Sqlite" : "Postgres"; });
+
+class PostgresStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cluster.Running()) << cluster.Error();
+        db = cluster.CreateDatabase();
+        std::string error;
+        storage = server::OpenPostgresStorage(db, 4, error);
+        ASSERT_TRUE(storage) << error;
+    }
+    PostgresCluster& cluster = PostgresCluster::Shared();
+    std::string db;
+    std::unique_ptr<server::Storage> storage;
+};
+
+TEST_F(PostgresStore, ALostConnectionFailsOneRequestAndIsReplaced) {
+    auto addPlayer = [&](const std::string& udid) {
+        storage->Run([&](server::StorageSession& session) {
+            server::PlayerRecord player;
+            player.udid = udid;
+            session.InsertPlayer(player);
+        });
+    };
+    addPlayer("before");
+    EXPECT_TRUE(storage->Reachable());
+    std::string error;
+    ASSERT_TRUE(cluster.Exec(cluster.Uri("postgres"),
+                             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                             "WHERE application_name = 'vexel-server'",
+                             error))
+        << error;
+    EXPECT_THROW(addPlayer("lost"), std::runtime_error);
+    addPlayer("after");
+    EXPECT_EQ(cluster.Query(db, "SELECT string_agg(udid, ',' ORDER BY id) FROM players"), "before,after");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the cached health answer
+    EXPECT_TRUE(storage->Reachable());
+}
+
+TEST(PostgresUri, APasswordInTheUriIsRefusedWithoutShowingIt) {
+    for (const char* uri : {"postgresql://vexel:hunter2@localhost/db", "postgres:///db?password=hunter2"}) {
+        std::string error;
+        EXPECT_FALSE(server::OpenPostgresStorage(uri, 1, error)) << uri;
+        EXPECT_NE(error.find("PGPASSWORD"), std::string::npos) << error;
+        EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(server::OpenPostgresStorage("postgresql://[bad", 1, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(server::IsPostgresUri("postgresql://x/y"));
+    EXPECT_FALSE(server::IsPostgresUri("postgresql.db"));
 }
 
 }  // namespace
