@@ -8,6 +8,7 @@
 #include "engine/game_start.hpp"
 #include "engine/input/input_script.hpp"
 #include "net/exchange_runner.hpp"
+#include "panels/panel_addresses.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -74,6 +75,10 @@ int RunHeadless(engine::Engine& engine, const CommandLine& cmd) {
 }  // namespace
 
 int Run(const CommandLine& commandLine, const Settings& settings) {
+    panels::PanelAddresses::supportMail = settings.supportMail;
+    panels::PanelAddresses::termsUrl = settings.termsUrl;
+    panels::PanelAddresses::privacyUrl = settings.privacyUrl;
+    panels::PanelAddresses::storeUrl = settings.storeUrl;
     const std::uint64_t seed = commandLine.seed.value_or(static_cast<std::uint64_t>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
     common::Random::Seed(seed);

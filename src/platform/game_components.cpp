@@ -6,6 +6,7 @@
 #include "engine/game_start.hpp"
 #include "engine/scene/component_registry.hpp"
 #include "net/net_components.hpp"
+#include "panels/panel_components.hpp"
 #include "platform/application_scene.hpp"
 #include "platform/start_scene.hpp"
 #include "play/offline_start.hpp"
@@ -54,6 +55,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<ui::DialogBase>("DialogBase");
     ComponentRegistry::Register<ui::SpriteLoad>("SpriteLoad");
     ComponentRegistry::Register<ui::UICommandScript>("UICommandScript");
+    panels::RegisterPanelComponents();
 }
 
 void InstallGameStart() {

@@ -38,10 +38,9 @@ TEST_F(UITest, LayersAreBuiltInOrderAndMissingPanelTemplatesAreSkippedByName) {
     EXPECT_NE(mgr.noticeModul->loadingPanel, nullptr);
     EXPECT_NE(mgr.noticeModul->globalNotice, nullptr);
     EXPECT_NE(mgr.noticeModul->globalLoadingRing, nullptr);
-    EXPECT_EQ(mgr.noticeModul->updatePanel, nullptr);
-    EXPECT_EQ(mgr.hud->topBar, nullptr);
-    EXPECT_TRUE(Logged("Prefabs/UI/HUD/TopBar", common::LogLevel::Warning));
-    EXPECT_TRUE(Logged("Prefabs/UI/SecondUI/FeverPanel", common::LogLevel::Warning));
+    EXPECT_NE(mgr.noticeModul->updatePanel, nullptr);
+    EXPECT_NE(mgr.hud->topBar, nullptr);
+    EXPECT_NE(mgr.secondUI->feverPanel, nullptr);
     EXPECT_TRUE(Logged("Prefabs/UI/HUD/Health2", common::LogLevel::Warning));
 
     // Each notice-layer panel subscribed once, to its own commands.
