@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "common/log.hpp"
 #include "common/reply_envelope.hpp"
@@ -24,6 +25,7 @@ constexpr const char* kSetOrganic = "/api/support/set_user_organic";
 constexpr const char* kRewardHandle = "/api/reward/handle";
 constexpr const char* kLoginReport = "/api/reward/login_handle";
 constexpr const char* kTurntableClose = "/api/turntable/close";
+constexpr const char* kWithdrawHistory = "/api/withdraw/history";
 
 constexpr std::size_t kMaxUdid = 200;
 constexpr std::size_t kMaxStoredText = 4096;
@@ -51,6 +53,40 @@ bool FreshTimestamp(const common::RequestArgs& args, std::int64_t now) {
     return std::llabs(std::stoll(text) - now) <= kTimestampWindowSeconds;
 }
 
+std::string UtcText(std::int64_t unixSeconds) {
+    time_t t = static_cast<time_t>(unixSeconds);
+    tm parts{};
+    gmtime_r(&t, &parts);
+    char buffer[32];
+    strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
+    return buffer;
+}
+
+// The player's withdrawals, newest first, with the field names the game's
+// history panel reads.
+Json WithdrawalHistory(std::vector<WithdrawalRecord> withdrawals) {
+    std::sort(withdrawals.begin(), withdrawals.end(),
+              [](const WithdrawalRecord& a, const WithdrawalRecord& b) { return a.id > b.id; });
+    Json list = Json::array();
+    for (const WithdrawalRecord& w : withdrawals) {
+        Json row = Json::object();
+        row["id"] = w.id;
+        row["user_id"] = w.playerId;
+        row["cash_id"] = w.cashId;
+        row["freeze_type"] = w.freezeType;
+        row["freeze_amount"] = w.freezeAmount.ToDouble();
+        row["address"] = w.address;
+        row["status"] = w.status;
+        row["created_at"] = UtcText(w.createdAt);
+        row["updated_at"] = UtcText(w.updatedAt);
+        row["currency"] = w.currency;
+        row["name"] = w.name;
+        row["out_amount"] = w.outAmount.ToDouble();
+        list.push_back(std::move(row));
+    }
+    return list;
+}
+
 }  // namespace
 
 std::int64_t SystemClock() {
@@ -66,7 +102,7 @@ GameBackend::GameBackend(const ServerConfig& config, Storage& storage, const Tok
 
 bool GameBackend::IsGamePath(const std::string& path) {
     for (const char* p : {kCheckVersion, kGuestLogin, kAutoLogin, kAddHealth, kWatchAd, kGetConfig,
-                          kSaveIdfa, kSetOrganic, kRewardHandle, kLoginReport, kTurntableClose})
+                          kSaveIdfa, kSetOrganic, kRewardHandle, kLoginReport, kTurntableClose, kWithdrawHistory})
         if (path == p) return true;
     return false;
 }
@@ -250,6 +286,8 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
                 player.mediaSource = Clip(Arg(request.args, "media_source"));
                 out.data["is_organic"] = player.isOrganic;
             }
+        } else if (path == kWithdrawHistory) {
+            out.data = WithdrawalHistory(session.ListWithdrawals(player.id));
         } else if (path == kRewardHandle) {
             if (!reports.isList) {
                 out.code = kCodeBadArgument;

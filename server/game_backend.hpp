@@ -6,8 +6,8 @@
 // Paths: "/api/upgrade/check" (GET), "/api/user/guest", "/api/user/auto_login",
 // "/api/ad/add_healthy_by_watch_ad", "/api/ad/watch_ad", "/api/config/get",
 // "/api/support/idfa_appsflyer_id", "/api/support/set_user_organic",
-// "/api/reward/handle", "/api/reward/login_handle", "/api/turntable/close"
-// (POST). The cash-out page at "/api/withdraw/verify" is CashoutPage.
+// "/api/reward/handle", "/api/reward/login_handle", "/api/turntable/close",
+// "/api/withdraw/history" (POST). The cash-out page at "/api/withdraw/verify" is CashoutPage.
 #pragma once
 
 #include <string>

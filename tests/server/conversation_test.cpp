@@ -176,6 +176,16 @@ TEST_F(Conversation, LoginReportChecksItsOwnSignature) {
     EXPECT_EQ(login["guid"], 7);
 }
 
+TEST_F(Conversation, WithdrawalHistoryIsThePlayersOwnList) {
+    std::string token = GuestLogin("device-1")["authorization"];
+    auto reply = client->Post("/api/withdraw/history", {}, token);
+    ASSERT_EQ(reply.body["code"], 0) << reply.text;
+    EXPECT_EQ(reply.body["data"], Json::array());
+    EXPECT_EQ(client->Post("/api/withdraw/history", {}, "not-a-token").body["code"],
+              client->Post("/api/config/get", {{"version", "3"}}, "not-a-token").body["code"]);
+    EXPECT_NE(client->Post("/api/withdraw/history", {}, "not-a-token").body["code"], 0);
+}
+
 TEST_F(Conversation, AdvertRefillAddsBallsWhileTheDailyAllowanceLasts) {
     Json login = GuestLogin("device-1");
     std::string token = login["authorization"];
