@@ -176,7 +176,7 @@ void QzUtil::PostRequest(std::shared_ptr<QzRequestMsg> requestMsg, const std::st
         else {
             common::LogInfo(name + " " + BodyForLog(r.body));
             envelope = common::ParseReplyEnvelope(r.body, common::ReplyForm::Post, &error);
-            if (r.body.empty()) error = "empty reply";
+            if (r.body.empty()) error = "empty reply (HTTP status " + std::to_string(r.status) + ")";
         }
         if (!envelope) {
             common::LogError(name + " " + error);

@@ -1,0 +1,307 @@
+// The start-up conversation and the reward reports, against a scripted
+// backend on the suite's local server.
+#include "net_fixture.hpp"
+
+#include "net/inner_message_center.hpp"
+#include "net/reporter.hpp"
+#include "support/file_dealer.hpp"
+#include "ui/ui_args.hpp"
+#include "ui/ui_command_registry.hpp"
+
+namespace {
+
+using common::Json;
+using nettest::Answer;
+using nettest::Envelope;
+using nettest::Seen;
+using net::InnerMessageCenter;
+using net::RequestUrl;
+using ui::UICommands;
+
+Json LoginData(const std::string& token) {
+    return {{"user_id", 42},
+            {"guid", 0},
+            {"balance", {{"chips", 10}, {"money", 0.5}}},
+            {"authorization", token},
+            {"ad_unit", {{"video", {{"custom", {{"X", {"rv-1"}}}}}}}},
+            {"physical_strength", {{"max_physical_strength", 30}}},
+            {"abtest_tags", {{"healthy", "A"}, {"turntable_configs", "B"}, {"other", "C"}}},
+            {"fruits", Json::array()},
+            {"nomoads", 1}};
+}
+
+Json ConfigData() {
+    return {{"normal_reward", Json::array()}, {"cash", Json::array()}, {"checkpoint", Json::array()}, {"match_coin", 10}};
+}
+
+// The guids of the reports a request carries.
+std::vector<int> Guids(const Seen& seen) {
+    std::vector<int> guids;
+    for (const auto& r : Json::parse(seen.args.at("rewards"))) guids.push_back(r["guid"]);
+    return guids;
+}
+
+struct Dealer : common::IInnerMsgDealer {
+    std::vector<int>* order;
+    explicit Dealer(std::vector<int>* o) : order(o) {}
+    void DealMsg(const common::InnerMsg& msg) override { order->push_back(static_cast<int>(msg.msgType)); }
+};
+
+class Conversation : public nettest::NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        ui::UICommandRegistry::Clear();
+        InnerMessageCenter::ClearDealersForTests();
+        net::Reporter::LoadReportFile();
+        net::Reporter::SetReportID(0);
+        ui::UICommandRegistry::SetObserver([this](UICommands c) { commands.push_back(c); });
+        ui::UICommandRegistry::Register(UICommands::LoadingProgress, [](const ui::UIArgs& args) {
+            ui::UIAction action;
+            if (args.Length() >= 3 && args.Read(2, action) && action) action();
+        });
+        ui::UICommandRegistry::Register(UICommands::ShowNotice, [this](const ui::UIArgs& args) {
+            notices.push_back(args.Get<std::string>(0).value_or("?"));
+        });
+        ui::UICommandRegistry::Register(UICommands::UpdateVersion, [this](const ui::UIArgs& args) {
+            updates.push_back(args.Get<bool>(0).value_or(false));
+        });
+        InnerMessageCenter::Links().StartGame = [this] { ++started; };
+        InnerMessageCenter::Links().SetVideoBiding = [this](bool on) { videoBiding = on; };
+        Backend();
+    }
+    void TearDown() override {
+        center.reset();
+        InnerMessageCenter::Links() = {};
+        InnerMessageCenter::ClearDealersForTests();
+        ui::UICommandRegistry::SetObserver(nullptr);
+        ui::UICommandRegistry::Clear();
+        NetTest::TearDown();
+    }
+
+    // A backend that takes everything: the guest login hands out "tok-guest",
+    // reports are all confirmed.
+    void Backend() {
+        auto ok = [](Json data) { return [body = Envelope(0, data)](const Seen&) { return Answer{200, body}; }; };
+        Server().Answer("/api/upgrade/check", ok({{"upgrade", 0}}));
+        Server().Answer("/api/user/guest", ok(LoginData("tok-guest")));
+        Server().Answer("/api/user/auto_login", ok(LoginData("tok-auto")));
+        Server().Answer("/api/config/get", ok(ConfigData()));
+        Server().Answer("/api/support/idfa_appsflyer_id", ok(Json::object()));
+        auto confirmAll = [](const Seen& s) {
+            Json guids = Json::array();
+            for (int g : Guids(s)) guids.push_back(g);
+            return Answer{200, Envelope(0, {{"success_guid", guids}})};
+        };
+        Server().Answer("/api/reward/handle", confirmAll);
+        Server().Answer("/api/reward/login_handle", confirmAll);
+    }
+
+    // One start of the game: a fresh centre wired like the game manager does.
+    void Start() {
+        center = std::make_unique<InnerMessageCenter>(util);
+        util->OnReceiveSuccessTask().Clear();
+        util->OnReceiveFailureTask().Clear();
+        util->OnReceiveSuccessTask().Subscribe([this](const net::QzRequestMsg& m) { center->DealSuccessfulMessage(m); });
+        util->OnReceiveFailureTask().Subscribe([this](const net::QzRequestMsg& m) { center->DealFailureMessage(m); });
+        center->CheckUpgrade();
+        Settle();
+    }
+    std::vector<Seen> SeenOn(const std::string& path) {
+        std::vector<Seen> out;
+        for (const auto& s : Server().SeenRequests())
+            if (s.path == path) out.push_back(s);
+        return out;
+    }
+    void Prize(int coins) {
+        center->UploadPublicRewardInfo(1, Json::array({{{"type", 2}, {"amount", std::to_string(coins)}, {"fixed_num", 0}, {"level", 0}}}), 3, 0);
+    }
+
+    std::unique_ptr<InnerMessageCenter> center;
+    std::vector<UICommands> commands;
+    std::vector<std::string> notices;
+    std::vector<bool> updates;
+    int started = 0;
+    bool videoBiding = false;
+};
+
+TEST_F(Conversation, AGuestLoginIsFollowedByAnAutoLoginOnTheNextStart) {
+    Start();
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(videoBiding);
+    EXPECT_EQ(util->GetAuthorization(), "tok-guest");
+    EXPECT_EQ(engine::Preferences::GetString("user_id", ""), "42");
+    ASSERT_EQ(SeenOn("/api/user/guest").size(), 1u);
+    EXPECT_EQ(SeenOn("/api/config/get").size(), 1u);
+    EXPECT_EQ(SeenOn("/api/reward/login_handle").size(), 0u);  // nothing was pending
+
+    Server().Reset();
+    Backend();
+    Start();
+    EXPECT_EQ(started, 2);
+    EXPECT_TRUE(SeenOn("/api/user/guest").empty());
+    auto autoLogins = SeenOn("/api/user/auto_login");
+    ASSERT_EQ(autoLogins.size(), 1u);
+    EXPECT_EQ(autoLogins[0].headers.at("Authorization"), "tok-guest");
+    EXPECT_EQ(util->GetAuthorization(), "tok-auto");
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(Conversation, ARefusedAutoLoginFallsBackToAGuestLogin) {
+    util->SetAuthorization("stale");
+    Server().Answer("/api/user/auto_login", [](const Seen&) { return Answer{200, Envelope(1002, nullptr, "unknown")}; });
+    Start();
+    EXPECT_EQ(SeenOn("/api/user/auto_login").size(), 1u);
+    ASSERT_EQ(SeenOn("/api/user/guest").size(), 1u);
+    EXPECT_EQ(util->GetAuthorization(), "tok-guest");
+    EXPECT_EQ(started, 1);
+}
+
+TEST_F(Conversation, TheVersionReplyDecidesWhetherToGoOn) {
+    struct Case {
+        Json reply;
+        std::string skipped;  // "Vexel_Update"
+        std::vector<bool> updates;
+        bool loggedIn;
+    };
+    const Case cases[] = {
+        {{{"upgrade", 0}}, "", {}, true},
+        {{{"upgrade", "1"}}, "", {}, true},
+        {{{"upgrade", 2}, {"version", "1.2"}, {"url", "u"}}, "", {true}, false},
+        {{{"upgrade", 3}, {"version", "1.2"}}, "1.1", {false}, false},
+        {{{"upgrade", 3}, {"version", "1.2"}}, "1.2", {}, true},
+        {{{"upgrade", 7}}, "", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply.dump());
+        Server().Reset();
+        Backend();
+        updates.clear();
+        util->SetAuthorization("");
+        engine::Preferences::SetString("Vexel_Update", c.skipped);
+        Server().Answer("/api/upgrade/check", [body = Envelope(0, c.reply)](const Seen&) { return Answer{200, body}; });
+        Start();
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(SeenOn("/api/user/guest").size(), c.loggedIn ? 1u : 0u);
+    }
+}
+
+TEST_F(Conversation, BalanceIsPublishedBeforeTheWholeLogin) {
+    std::vector<int> order;
+    Dealer dealer(&order);
+    using T = common::InnerMessageType;
+    for (T t : {T::Login, T::Fruit, T::Balance, T::RewardConfig, T::CashList, T::Checkpoint, T::FixedAward})
+        InnerMessageCenter::RegisterInnerMsgDealer(t, &dealer);
+    Start();
+    // No "fixed_reward" in the reply: no FixedAward.
+    EXPECT_EQ(order, (std::vector<int>{0, 4, 6, 9, 1, 2}));
+    // Two A/B uploads, "001" and "002"; "other" is not one.
+    EXPECT_EQ(started, 1);
+}
+
+TEST_F(Conversation, StoppedConversationsShowTheNoticeAndRetryFromTheVersionCheck) {
+    struct Case {
+        const char* path;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"/api/upgrade/check", {200, Envelope(1001, nullptr, "version refused")}},
+        {"/api/user/guest", {200, Envelope(1003, nullptr, "guest refused")}},
+        {"/api/config/get", {200, Envelope(1004, nullptr, "config refused")}},
+        {"/api/user/guest", {200, Envelope(0, {{"user_id", 1}})}},  // a login reply lacking its keys
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Server().Reset();
+        Backend();
+        notices.clear();
+        started = 0;
+        util->SetAuthorization("");
+        Server().Answer(c.path, [a = c.answer](const Seen&) { return a; });
+        Start();
+        EXPECT_EQ(started, 0);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(center->Stopped());
+
+        // The backend recovers; trying again starts from the version check.
+        Backend();
+        const auto checksBefore = SeenOn("/api/upgrade/check").size();
+        center->CheckUpgrade();
+        Settle();
+        EXPECT_EQ(SeenOn("/api/upgrade/check").size(), checksBefore + 1);
+        EXPECT_EQ(started, 1);
+        EXPECT_FALSE(center->Stopped());
+    }
+}
+
+TEST_F(Conversation, QuickUploadsEachCarryEveryPendingReportAndOnlyNamedGuidsAreConfirmed) {
+    Start();
+    // The backend confirms only guid 1, and names one that is not pending.
+    Server().Answer("/api/reward/handle", [](const Seen&) { return Answer{200, Envelope(0, {{"success_guid", {1, 99}}})}; });
+    Prize(30);
+    Prize(40);  // before the first reply is in
+    Settle();
+    auto uploads = SeenOn("/api/reward/handle");
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(Guids(uploads[0]), (std::vector<int>{1}));
+    EXPECT_EQ(Guids(uploads[1]), (std::vector<int>{1, 2}));
+    EXPECT_FALSE(net::Reporter::Contains(1));
+    EXPECT_TRUE(net::Reporter::Contains(2));
+    // The file says the same.
+    EXPECT_EQ(Json::parse(support::FileDealer::LoadFile("Reports.txt")).size(), 1u);
+}
+
+TEST_F(Conversation, AnUploadCarriesAtMostFiftyReportsOldestFirst) {
+    Start();
+    Server().Answer("/api/reward/handle", [](const Seen&) { return Answer{200, Envelope(1, nullptr, "busy")}; });
+    for (int i = 0; i < 60; ++i) Prize(10);
+    Settle();
+    auto uploads = SeenOn("/api/reward/handle");
+    ASSERT_EQ(uploads.size(), 60u);
+    auto last = Guids(uploads.back());
+    ASSERT_EQ(last.size(), 50u);
+    EXPECT_EQ(last.front(), 1);
+    EXPECT_EQ(net::Reporter::Count(), 60u);
+}
+
+TEST_F(Conversation, PendingReportsSurviveARestartAndAFailedLoginReport) {
+    Start();
+    Server().Answer("/api/reward/handle", [](const Seen&) { return Answer{500, ""}; });
+    Prize(30);
+    Prize(40);
+    Settle();
+    EXPECT_EQ(net::Reporter::Count(), 2u);
+
+    // Next start: the store comes back from the file; the login report fails.
+    net::Reporter::Clear();
+    support::FileDealer::Save(R"({"1":{"guid":1,"origin":1,"bubble_num":3,"free_turntable":0,"rewards":[]},)"
+                              R"("2":{"guid":2,"origin":1,"bubble_num":3,"free_turntable":0,"rewards":[]}})",
+                              "Reports.txt");
+    net::Reporter::LoadReportFile();
+    Server().Reset();
+    Backend();
+    Server().Answer("/api/reward/login_handle", [](const Seen&) { return Answer{200, Envelope(1, nullptr, "down")}; });
+    Start();
+    ASSERT_EQ(SeenOn("/api/reward/login_handle").size(), 1u);
+    EXPECT_EQ(Guids(SeenOn("/api/reward/login_handle")[0]), (std::vector<int>{1, 2}));
+    EXPECT_EQ(started, 2);  // the login went on
+    EXPECT_EQ(net::Reporter::Count(), 2u);
+
+    // They go with the next upload; the new report's guid does not collide.
+    Prize(50);
+    Settle();
+    auto uploads = SeenOn("/api/reward/handle");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(Guids(uploads[0]), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(net::Reporter::Count(), 0u);
+
+    // A login report that is confirmed removes what it names.
+    net::Reporter::AddReportArg(net::ReportArg{7, 1, Json::array(), 1, 0});
+    Server().Reset();
+    Backend();
+    Start();
+    EXPECT_EQ(SeenOn("/api/reward/login_handle").size(), 1u);
+    EXPECT_EQ(net::Reporter::Count(), 0u);
+}
+
+}  // namespace
