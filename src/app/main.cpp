@@ -9,6 +9,7 @@
 #include "common/log.hpp"
 #include "common/paths.hpp"
 #include "platform/application_scene.hpp"
+#include "platform/desktop_platform.hpp"
 #include "platform/game_components.hpp"
 
 int main(int argc, char** argv) {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     // The game's own starts ("game", and "offline" for --offline) for the run loop.
     platform::InstallGameStart();
     platform::QzApplication::SetLibraryObjectName(settings.nativeObjectName);
+    platform::InstallDesktopPlatform(app::DesktopPlatformFor(settings, cmd.headless));
     const int status = app::Run(cmd, settings);
     common::Log::CloseFile();
     return status;

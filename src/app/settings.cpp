@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/json.hpp"
+#include "platform/desktop_settings.hpp"
 
 namespace app {
 namespace {
@@ -23,6 +24,11 @@ constexpr SettingKey kKeys[] = {
     {"terms_url", "--terms-url", "terms page address", false},
     {"privacy_url", "--privacy-url", "privacy page address", false},
     {"store_url", "--store-url", "store page address", false},
+    {"ads", "--ads", "desktop adverts: ask, watch, skip or none", false},
+    {"advert_seconds", "--advert-seconds", "length of a desktop advert in seconds (5)", false},
+    {"advert_revenue", "--advert-revenue", "dollars a paid-out desktop advert reports (0.002)", false},
+    {"attribution", "--attribution", "install attribution: organic or non-organic:SOURCE", false},
+    {"package_name", "--package-name", "the game's package name (com.vexel.bubbles)", false},
 };
 
 std::string* Field(Settings& s, std::string_view key) {
@@ -37,7 +43,39 @@ std::string* Field(Settings& s, std::string_view key) {
     if (key == "terms_url") return &s.termsUrl;
     if (key == "privacy_url") return &s.privacyUrl;
     if (key == "store_url") return &s.storeUrl;
+    if (key == "ads") return &s.ads;
+    if (key == "advert_seconds") return &s.advertSeconds;
+    if (key == "advert_revenue") return &s.advertRevenue;
+    if (key == "attribution") return &s.attribution;
+    if (key == "package_name") return &s.packageName;
     return nullptr;
+}
+
+// The desktop library's settings must be values it can use.
+// Returns "" or the message; `key` names the offending key.
+std::string CheckDesktopLibrary(const Settings& s, std::string& key) {
+    platform::AdsMode mode;
+    float seconds = 0;
+    double revenue = 0;
+    bool organic = true;
+    std::string source;
+    key = "ads";
+    if (!s.ads.empty() && !platform::ParseAdsMode(s.ads, mode))
+        return "key \"ads\" must be ask, watch, skip or none, not \"" + s.ads + "\"";
+    key = "advert_seconds";
+    if (!platform::ParseAdvertSeconds(s.advertSeconds, seconds))
+        return "key \"advert_seconds\" must be a number of seconds above 0 and at most 600, not \"" +
+               s.advertSeconds + "\"";
+    key = "advert_revenue";
+    if (!platform::ParseAdvertRevenue(s.advertRevenue, revenue))
+        return "key \"advert_revenue\" must be a number of dollars from 0 to below 1000, not \"" +
+               s.advertRevenue + "\"";
+    key = "attribution";
+    if (!platform::ParseAttribution(s.attribution, organic, source))
+        return "key \"attribution\" must be organic or non-organic:SOURCE, not \"" + s.attribution + "\"";
+    key = "package_name";
+    if (s.packageName.empty()) return "key \"package_name\" must not be empty";
+    return "";
 }
 
 bool ValidKey(const std::string& key) {
@@ -77,6 +115,21 @@ std::string DefaultSettingsPath() {
     return std::string(home && *home ? home : ".") + "/.config/vexel-bubbles/settings.json";
 }
 
+platform::DesktopPlatformSettings DesktopPlatformFor(const Settings& s, bool headless) {
+    platform::DesktopPlatformSettings out;
+    auto& lib = out.library;
+    lib.ads = headless ? platform::AdsMode::watch : platform::AdsMode::ask;
+    if (!s.ads.empty()) platform::ParseAdsMode(s.ads, lib.ads);
+    platform::ParseAdvertSeconds(s.advertSeconds, lib.advertSeconds);
+    platform::ParseAdvertRevenue(s.advertRevenue, lib.advertRevenue);
+    platform::ParseAttribution(s.attribution, lib.organic, lib.mediaSource);
+    lib.packageName = s.packageName;
+    lib.storeUrl = s.storeUrl;
+    out.bridgeClassName = s.bridgeClassName;
+    out.pushAppId = s.pushAppId;
+    return out;
+}
+
 std::string Settings::Describe() const {
     auto show = [](const std::string& v) { return v.empty() ? std::string("(none)") : v; };
     std::ostringstream out;
@@ -85,7 +138,9 @@ std::string Settings::Describe() const {
         << "; general backend: "
         << (generalBackendUrl.empty() ? "bundled, on loopback" : generalBackendUrl)
         << "; push app id: " << show(pushAppId) << "; native object: " << nativeObjectName
-        << "; bridge class: " << bridgeClassName << "; support mail: " << supportMail;
+        << "; bridge class: " << bridgeClassName << "; support mail: " << supportMail
+        << "; ads: " << (ads.empty() ? "default" : ads) << ", " << advertSeconds << " s, revenue "
+        << advertRevenue << "; attribution: " << attribution << "; package: " << packageName;
     return out.str();
 }
 
@@ -130,6 +185,11 @@ bool LoadSettings(const std::string& explicitFile, const SettingsOverrides& over
     }
     for (const auto& [key, value] : overrides) {
         if (std::string* field = Field(out, key)) *field = value;
+    }
+    std::string badKey;
+    if (const std::string why = CheckDesktopLibrary(out, badKey); !why.empty()) {
+        error = (overrides.count(badKey) ? std::string("command line") : path) + ": " + why;
+        return false;
     }
     if (!out.signingKeyFile.empty()) {
         std::string text;

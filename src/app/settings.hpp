@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/desktop_platform.hpp"
+
 namespace app {
 
 struct Settings {
@@ -23,6 +25,12 @@ struct Settings {
     std::string termsUrl = "https://vexel-bubbles.example/terms";      // "terms_url"
     std::string privacyUrl = "https://vexel-bubbles.example/privacy";  // "privacy_url"
     std::string storeUrl = "https://vexel-bubbles.example/store";      // "store_url"
+    // The desktop stand-in for the native library.
+    std::string ads;                      // "ads": ask | watch | skip | none; empty: ask in a window, watch headless
+    std::string advertSeconds = "5";      // "advert_seconds": an advert's length
+    std::string advertRevenue = "0.002";  // "advert_revenue": dollars each paid-out video reports
+    std::string attribution = "organic";  // "attribution": organic | non-organic:SOURCE
+    std::string packageName = "com.vexel.bubbles";  // "package_name"
 
     // Lines for the start-up log; the key shows as "set" or "not set".
     std::string Describe() const;
@@ -41,6 +49,10 @@ struct SettingKey {
 const SettingKey* SettingKeys(std::size_t& count);
 
 std::string DefaultSettingsPath();
+
+// The desktop stand-ins' settings (checked by LoadSettings); the adverts
+// default to "watch" headless and "ask" in a window.
+platform::DesktopPlatformSettings DesktopPlatformFor(const Settings& settings, bool headless);
 
 // Reads the file (a missing default file is fine; a missing --settings file is
 // not), applies the overrides and loads the key file. On failure returns false

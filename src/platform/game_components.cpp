@@ -7,7 +7,11 @@
 #include "engine/scene/component_registry.hpp"
 #include "net/net_components.hpp"
 #include "panels/panel_components.hpp"
+#include "platform/access_sdk_config.hpp"
+#include "platform/advert_card.hpp"
 #include "platform/application_scene.hpp"
+#include "platform/desktop_platform.hpp"
+#include "platform/push_permission_dialog.hpp"
 #include "platform/start_scene.hpp"
 #include "play/offline_start.hpp"
 #include "play/play_components.hpp"
@@ -38,6 +42,9 @@ void RegisterGameComponents() {
     economy::RegisterEconomyComponents();
     ComponentRegistry::Register<ApplicationScene>("ApplicationScene");
     ComponentRegistry::Register<StartScene>("StartScene");
+    ComponentRegistry::Register<AccessSdkConfig>("AccessSdkConfig");
+    ComponentRegistry::Register<AdvertCard>("AdvertCard");
+    ComponentRegistry::Register<PushPermissionDialog>("PushPermissionDialog");
     ComponentRegistry::Register<support::AudioManager>("AudioManager");
     ComponentRegistry::Register<ui::UIManager>("UIManager");
     ComponentRegistry::Register<ui::WorldUIModul>("WorldUIModul");
@@ -62,6 +69,7 @@ void InstallGameStart() {
     RegisterGameComponents();
     engine::GameStart::Register("game", [](engine::GameStartContext& context) {
         if (!context.traceFile.empty() && !play::OpenRunTrace(context.traceFile)) return false;
+        StartDesktopPlatform();
         return context.engine.LoadScene(FIRST_SCENE);
     });
     play::InstallOfflineStart();

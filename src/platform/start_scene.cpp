@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/log.hpp"
+#include "economy/game_manager.hpp"
 #include "support/audio_manager.hpp"
 #include "support/i_manager.hpp"
 #include "ui/text_getter.hpp"
@@ -45,12 +46,15 @@ void StartScene::Awake() {
     if (auto* audio = GetComponent<support::AudioManager>()) audio->InitManager();
     else common::LogError("StartScene: no AudioManager on the start object");
     if (auto& start = TheHooks().gameManagerStart) start();
+    else if (auto* gm = economy::GameManager::Instance) gm->InitManager();
+    else common::LogError("StartScene: no GameManager on the start object");
     if (auto* uiManager = GetComponent<ui::UIManager>()) uiManager->InitManager();
     else common::LogError("StartScene: no UIManager on the start object");
 }
 
 void StartScene::Start() {
     if (auto& connect = TheHooks().startConnection) connect();
+    else if (auto* gm = economy::GameManager::Instance) gm->StartConnection();
     else OpenLoadingPanel();
 }
 

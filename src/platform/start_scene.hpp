@@ -6,9 +6,9 @@
 // the connection: the game manager's StartConnection, which shows the
 // loading panel and starts the server conversation.
 //
-// Until the game manager and the request channel exist, the two steps that
-// belong to them are hooks; the default connection only opens the loading
-// panel, so the game waits there.
+// Each step that belongs to another manager can be replaced by a hook (the
+// offline start has no backend to connect to); without a game manager the
+// first frame only opens the loading panel, so the game waits there.
 #pragma once
 
 #include <functional>
@@ -22,9 +22,9 @@ public:
     using Step = std::function<void()>;
     // Reporter.LoadReportFile: runs before any manager starts.
     static void SetReportLoader(Step step);
-    // GameManager.InitManager (between the audio and the UI manager).
+    // In place of GameManager.InitManager (between the audio and the UI manager).
     static void SetGameManagerStart(Step step);
-    // GameManager.StartConnection, on the first frame.
+    // In place of GameManager.StartConnection, on the first frame.
     static void SetConnectionStarter(Step step);
     // Back to the defaults (tests).
     static void ResetHooks();

@@ -36,6 +36,7 @@ TEST_F(UITest, TheStartObjectStartsTextsInstancesReportsAudioGameAndUiInOrder) {
 
 TEST_F(UITest, WithoutTheGameManagerTheFirstFrameOpensTheLoadingPanelAndStaysThere) {
     ui::UIManager& mgr = Boot();
+    economy::GameManager::Instance = nullptr;
     ui::LoadingPanel* loading = mgr.noticeModul->loadingPanel;
     EXPECT_EQ(loading->OpenCount(), 0);
     Step();
