@@ -54,7 +54,6 @@ void StartScene::Awake() {
 
 void StartScene::Start() {
     if (auto& connect = TheHooks().startConnection) connect();
-    else if (auto* gm = economy::GameManager::Instance) gm->StartConnection();
     else OpenLoadingPanel();
 }
 

@@ -74,6 +74,7 @@ protected:
         platform::RegisterGameComponents();
         play::RegisterPlayComponents();
         platform::StartScene::ResetHooks();
+        platform::StartScene::SetGameManagerStart([] {});
         platform::StartScene::SetConnectionStarter([] {});
         ui::UIManager::ResetForTests();
         NodeManager::Instance().Reset();

@@ -36,7 +36,6 @@ TEST_F(UITest, TheStartObjectStartsTextsInstancesReportsAudioGameAndUiInOrder) {
 
 TEST_F(UITest, WithoutTheGameManagerTheFirstFrameOpensTheLoadingPanelAndStaysThere) {
     ui::UIManager& mgr = Boot();
-    economy::GameManager::Instance = nullptr;
     ui::LoadingPanel* loading = mgr.noticeModul->loadingPanel;
     EXPECT_EQ(loading->OpenCount(), 0);
     Step();
