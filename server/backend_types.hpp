@@ -29,6 +29,8 @@ struct BackendRequest {
     std::string path;
     common::RequestArgs args;   // query or form, decoded
     std::string authorization;  // the "Authorization" header, "" when absent
+    std::string origin;         // the "Origin" header, "" when absent
+    std::string peer;           // the client's address
 };
 
 struct BackendResponse {

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include "server/form.hpp"
 #include "server/game_backend.hpp"
 #include "server/general_backend.hpp"
+#include "server/http_listener.hpp"
 #include "server/secure_random.hpp"
 #include "server/storage.hpp"
 #include "server/token_book.hpp"
@@ -33,124 +32,26 @@ struct ReferenceServer::State {
     std::unique_ptr<GameBackend> game;
     std::unique_ptr<CashoutPage> cashout;
     std::unique_ptr<GeneralBackend> general;
-    httplib::Server gameHttp;
-    httplib::Server generalHttp;
-    std::thread gameThread;
-    std::thread generalThread;
-    int gamePort = 0;
-    int generalPort = 0;
+    HttpListener gameHttp;
+    HttpListener generalHttp;
     bool running = false;
-    bool logRequests = true;
 };
 
 namespace {
 
-// The largest request body taken, after any transfer or content decoding.
-constexpr std::size_t kMaxBody = 1 << 20;
-
-BackendRequest ToBackendRequest(const httplib::Request& req, const std::string& body) {
+BackendRequest ToBackendRequest(const HttpRequest& http) {
     BackendRequest request;
-    request.method = req.method;
-    request.path = req.path;
-    std::size_t query = req.target.find('?');
-    if (query != std::string::npos) request.args = ParseForm(std::string_view(req.target).substr(query + 1));
-    if (req.method == "POST") {
-        common::RequestArgs form = ParseForm(body);
+    request.method = http.method;
+    request.path = http.path;
+    request.args = ParseForm(http.query);
+    if (http.method == "POST") {
+        common::RequestArgs form = ParseForm(http.body);
         for (auto& [key, value] : form) request.args[key] = std::move(value);
     }
-    request.authorization = req.get_header_value("Authorization");
+    request.authorization = http.authorization;
+    request.origin = http.origin;
+    request.peer = http.peer;
     return request;
-}
-
-void Reply(const BackendResponse& response, httplib::Response& res) {
-    res.status = response.status;
-    for (const auto& [name, value] : response.headers) res.set_header(name, value);
-    res.set_content(response.body, response.contentType.c_str());
-}
-
-void LogRequest(const char* listener, const httplib::Request& req, const BackendResponse& response,
-                std::chrono::steady_clock::time_point start) {
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::ostringstream line;
-    line.imbue(std::locale::classic());
-    line.setf(std::ios::fixed);
-    line.precision(2);
-    line << "vexel-server: " << listener << ' ' << req.method << ' ' << req.path << " player "
-         << response.playerId << " code " << response.code << ' ' << ms << " ms";
-    common::LogInfo(line.str());
-}
-
-BackendResponse BodyTooLarge() {
-    BackendResponse response;
-    response.status = 413;
-    response.code = kCodeBodyTooLarge;
-    response.body = common::MakeRefusalReply(kCodeBodyTooLarge, "the request body is larger than 1 MB",
-                                             common::Json::object(), SystemClock())
-                        .dump();
-    return response;
-}
-
-// Reads every body itself, bounded after decoding, so that neither the
-// library's small form limit nor an endless chunked or packed body applies.
-template <typename Handler>
-void Serve(httplib::Server& http, const char* listener, Handler handle, bool log) {
-    auto run = [=](const httplib::Request& req, httplib::Response& res, const std::string& body, bool tooLarge) {
-        auto start = std::chrono::steady_clock::now();
-        const BackendResponse response = tooLarge ? BodyTooLarge() : handle(req, body);
-        Reply(response, res);
-        if (tooLarge || (log && req.path != "/health")) LogRequest(listener, req, response, start);
-    };
-    http.Get(".*", [=](const httplib::Request& req, httplib::Response& res) { run(req, res, "", false); });
-    http.Post(".*", [=](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-        std::string body;
-        bool tooLarge = false;
-        reader([&](const char* data, std::size_t length) {
-            if (body.size() + length > kMaxBody) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, length);
-            return true;
-        });
-        run(req, res, body, tooLarge);
-    });
-    http.set_error_handler([listener](const httplib::Request& req, httplib::Response& res) {
-        if (res.status != 413) return;
-        BackendResponse response = BodyTooLarge();
-        Reply(response, res);
-        LogRequest(listener, req, response, std::chrono::steady_clock::now());
-    });
-}
-
-void Configure(httplib::Server& http, int threads) {
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
-    http.set_keep_alive_max_count(100000);
-    http.set_keep_alive_timeout(5);
-    http.set_read_timeout(10);
-    http.set_write_timeout(10);
-    http.set_payload_max_length(kMaxBody);
-    http.set_tcp_nodelay(true);
-}
-
-bool Listen(httplib::Server& http, const std::string& host, int port, int& bound,
-            std::thread& thread, std::string& error, const char* what) {
-    if (port == 0) {
-        bound = http.bind_to_any_port(host);
-        if (bound <= 0) {
-            error = std::string(what) + ": cannot listen on " + host + ":0";
-            return false;
-        }
-    } else {
-        if (!http.bind_to_port(host, port)) {
-            error = std::string(what) + ": cannot listen on " + host + ":" + std::to_string(port);
-            return false;
-        }
-        bound = port;
-    }
-    thread = std::thread([&http] { http.listen_after_bind(); });
-    for (int i = 0; i < 400 && !http.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return true;
 }
 
 }  // namespace
@@ -253,30 +154,29 @@ bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
     state->cashout = std::make_unique<CashoutPage>(state->config, *state->storage, *state->tokens,
                                                    options.signingKey, clock);
     state->general = std::make_unique<GeneralBackend>(state->config, *state->storage, clock);
-    state->logRequests = options.logRequests;
 
-    Configure(state->gameHttp, threads);
-    Configure(state->generalHttp, std::min(threads, 16));
+    HttpLimits gameLimits = options.limits;
+    gameLimits.threads = threads;
+    HttpLimits generalLimits = options.limits;
+    generalLimits.threads = std::min(threads, 16);
 
     State* s = state.get();
-    auto game = [s](const httplib::Request& req, const std::string& body) {
-        return req.path == "/health"              ? HealthResponse(*s->storage)
-               : req.path == CashoutPage::kPath ? s->cashout->Handle(ToBackendRequest(req, body))
-                                                : s->game->Handle(ToBackendRequest(req, body));
+    auto game = [s](const HttpRequest& http) {
+        if (http.path == "/health") return HealthResponse(*s->storage);
+        BackendRequest request = ToBackendRequest(http);
+        return http.path == CashoutPage::kPath ? s->cashout->Handle(request) : s->game->Handle(request);
     };
-    auto general = [s](const httplib::Request& req, const std::string& body) {
-        return req.path == "/health" ? HealthResponse(*s->storage) : s->general->Handle(ToBackendRequest(req, body));
+    auto general = [s](const HttpRequest& http) {
+        return http.path == "/health" ? HealthResponse(*s->storage) : s->general->Handle(ToBackendRequest(http));
     };
-    Serve(state->gameHttp, "game", game, s->logRequests);
-    Serve(state->generalHttp, "general", general, s->logRequests);
-
-    if (!Listen(state->gameHttp, options.gameHost, options.gamePort, state->gamePort,
-                state->gameThread, error, "game backend"))
+    if (!state->gameHttp.Start("game", options.gameHost, options.gamePort, gameLimits, game,
+                               options.logRequests, error)) {
+        error = "game backend: " + error;
         return false;
-    if (!Listen(state->generalHttp, options.generalHost, options.generalPort, state->generalPort,
-                state->generalThread, error, "general backend")) {
-        state->gameHttp.stop();
-        state->gameThread.join();
+    }
+    if (!state->generalHttp.Start("general", options.generalHost, options.generalPort, generalLimits, general,
+                                  options.logRequests, error)) {
+        error = "general backend: " + error;
         return false;
     }
     state->running = true;
@@ -286,15 +186,13 @@ bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
 
 void ReferenceServer::Stop() {
     if (!state_) return;
-    state_->gameHttp.stop();
-    state_->generalHttp.stop();
-    if (state_->gameThread.joinable()) state_->gameThread.join();
-    if (state_->generalThread.joinable()) state_->generalThread.join();
+    state_->gameHttp.Stop();
+    state_->generalHttp.Stop();
     state_.reset();
 }
 
 bool ReferenceServer::Running() const { return state_ && state_->running; }
-int ReferenceServer::GamePort() const { return state_ ? state_->gamePort : 0; }
-int ReferenceServer::GeneralPort() const { return state_ ? state_->generalPort : 0; }
+int ReferenceServer::GamePort() const { return state_ ? state_->gameHttp.Port() : 0; }
+int ReferenceServer::GeneralPort() const { return state_ ? state_->generalHttp.Port() : 0; }
 
 }  // namespace server

@@ -27,9 +27,11 @@
 // must be given (every process must derive the same tokens); it is never
 // kept in the database, whose backups would then give the tokens away.
 //
-// Threads: each listener serves requests on its own pool; Start returns once
-// both accept connections. Logs one line per request (path, player, code,
-// time taken), never a secret or a token.
+// HTTP: two event-driven listeners (HttpListener, http_listener.hpp) with the
+// bounds of options.limits; each serves requests on its own threads. Start
+// returns once both accept connections, and fails when a port is in use.
+// Logs one line per request (path, player, code, time taken), never a secret
+// or a token.
 #pragma once
 
 #include <memory>
@@ -37,6 +39,7 @@
 #include <string>
 
 #include "server/backend_types.hpp"
+#include "server/http_listener.hpp"
 #include "server/server_config.hpp"
 
 namespace server {
@@ -53,7 +56,8 @@ struct ServerOptions {
     int dbPoolSize = 0;          // 0: one connection per game request thread
     std::optional<ServerConfig> config;
     Clock clock;                 // default: the system clock
-    int threadsPerListener = 0;  // 0: enough for 64 kept-alive connections
+    int threadsPerListener = 0;  // 0: enough for 64 requests at once (the general one gets up to 16)
+    HttpLimits limits;           // body size, connections, deadlines (threads come from above)
     bool logRequests = true;
 };
 

@@ -8,6 +8,7 @@
 // Prints "listening on HOST:PORT" and "general listening on HOST:PORT" on
 // stdout once both accept connections; logs go to stderr.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <fstream>
@@ -109,6 +110,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         options.config = std::move(config);
+    }
+
+    // Every client holds a socket: allow as many as the system lets this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // Block the stop signals before any thread starts so only sigwait sees them.

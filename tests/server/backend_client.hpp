@@ -81,8 +81,10 @@ private:
 
 // A server on free loopback ports with a clock the test moves.
 struct RunningServer {
-    explicit RunningServer(std::optional<server::ServerConfig> config = std::nullopt, int threads = 4) {
+    explicit RunningServer(std::optional<server::ServerConfig> config = std::nullopt, int threads = 4,
+                           server::HttpLimits limits = {}) {
         server::ServerOptions options;
+        options.limits = limits;
         options.signingKey = kKey;
         options.tokenSecret = "test-token-secret-0123456789abcdef";
         options.config = std::move(config);

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# vexel-server's normal load (signed reward reports, and the health path) on
+# loopback with wrk, first alone and then while 1,000 slow clients are held
+# open: each trickles header lines in and never finishes, and is reconnected
+# whenever the server cuts it off. Compares the normal requests' p99.
+# Usage: bench/server_slow_load.sh [BUILD_DIR] [DURATION] [SLOW_CLIENTS]
+#        (defaults build/release, 20s, 1000)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build/release}"
+duration="${2:-20s}"
+slow="${3:-1000}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXEL_BUILD_TESTS=OFF -DVEXEL_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target vexel-server slow_clients >/dev/null
+server_bin="$build/server/vexel-server"
+slow_bin="$build/bench/slow_clients"
+ulimit -n "$(ulimit -Hn)"
+
+work="$(mktemp -d "${VEXEL_BENCH_TMP:-/tmp}/vexel-slow-bench.XXXXXX")"
+trap 'kill "$server_pid" ${slow_pid:-} 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+key="BenchKey0123456789abcdefghijklmn"
+printf '%s\n' "$key" > "$work/key"
+chmod 600 "$work/key"
+"$server_bin" --config "$root/bench/server_load_config.json" --db "$work/bench.db" \
+  --listen 127.0.0.1:0 --general-listen 127.0.0.1:0 --signing-key-file "$work/key" \
+  > "$work/out" 2> "$work/server.log" &
+server_pid=$!
+for _ in $(seq 100); do grep -q '^general listening' "$work/out" 2>/dev/null && break; sleep 0.05; done
+port="$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/out")"
+base="http://127.0.0.1:$port"
+
+ts="$(date +%s)"
+sig="$(printf '%s' "bundle_id=bench&timestamp=$ts&udid=bench-device&version=3$key" | sha1sum | cut -d' ' -f1)"
+token="$(curl -sf -X POST "$base/api/user/guest" -H 'Authorization:' \
+  --data "bundle_id=bench&timestamp=$ts&udid=bench-device&version=3&signature=$sig" |
+  sed -n 's/.*"authorization":"\([0-9a-f]*\)".*/\1/p')"
+[ -n "$token" ] || { echo "guest login failed" >&2; exit 1; }
+
+run() {  # name, file, wrk arguments...
+  local name="$1" file="$2"
+  shift 2
+  echo "== $name"
+  "$@" | tee "$file"
+}
+reports() { TOKEN="$token" KEY="$key" wrk -t4 -c64 -d"$duration" --latency -s "$root/bench/server_load.lua" "$base/api/reward/handle"; }
+health() { wrk -t4 -c64 -d"$duration" --latency "$base/health"; }
+
+run "reward reports, alone" "$work/reports-alone.txt" reports
+run "health, alone" "$work/health-alone.txt" health
+
+secs="${duration%s}"
+"$slow_bin" "$port" "$slow" "$((2 * secs + 8))" 1 > "$work/slow.txt" &
+slow_pid=$!
+sleep 3
+run "reward reports, $slow slow clients open" "$work/reports-slow.txt" reports
+run "health, $slow slow clients open" "$work/health-slow.txt" health
+wait "$slow_pid" || true
+slow_pid=
+
+summary() { printf '%-40s %10s req/s   p99 %8s   max %8s\n' "$1" "$(awk '/Requests\/sec/ {print $2}' "$2")" \
+  "$(awk '$1 == "99%" {print $2}' "$2")" "$(awk '$1 == "Latency" {print $4; exit}' "$2")"; }
+echo "== summary"
+summary "reward reports, alone" "$work/reports-alone.txt"
+summary "reward reports, $slow slow clients" "$work/reports-slow.txt"
+summary "health, alone" "$work/health-alone.txt"
+summary "health, $slow slow clients" "$work/health-slow.txt"
+cat "$work/slow.txt"
+grep -h "Socket errors" "$work"/*-slow.txt || echo "no socket errors"

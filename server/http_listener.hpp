@@ -1,0 +1,75 @@
+// One HTTP listener of vexel-server, event-driven (libmicrohttpd, epoll): a
+// slow or idle client costs a socket, never a thread, so a thousand clients
+// trickling their headers in leave every other request answered at once.
+//
+//   HttpListener game;
+//   std::string error;
+//   if (!game.Start("game", "127.0.0.1", 0, limits, handler, true, error)) ...;
+//   game.Port();  // the bound port (0 asks for a free one)
+//   game.Stop();  // also done by the destructor
+//
+// Bounds, all refused with the JSON reply envelope and a log line:
+//  - the port is bound exclusively: a port in use is a start-up error;
+//  - request bodies are taken up to `maxBody` after decoding, whether sent
+//    plain, chunked or packed (gzip, deflate), else 413 (code 1413); other
+//    content encodings get 415 (code 1415);
+//  - at most `maxConnections` connections, `perAddressConnections` from one
+//    address; a connection must deliver each request's headers within
+//    `headerDeadlineSeconds` (from its start or the end of the last request),
+//    and is closed after `idleTimeoutSeconds` without a byte.
+// Handlers run on the listener's `threads` threads, which also serve the
+// sockets; a handler may block (on the store) for the few milliseconds a
+// commit takes. Logs one line per request (path, player, code, time) when
+// `logRequests`, and always for refusals of its own.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/backend_types.hpp"
+
+namespace server {
+
+struct HttpRequest {
+    std::string method;
+    std::string path;           // decoded, without the query
+    std::string query;          // as sent, after "?"
+    std::string body;           // decoded
+    std::string authorization;  // "" when absent
+    std::string origin;         // the "Origin" header, "" when absent
+    std::string peer;           // the client's address
+};
+
+using HttpHandler = std::function<BackendResponse(const HttpRequest&)>;
+
+struct HttpLimits {
+    std::size_t maxBody = 1 << 20;
+    unsigned maxConnections = 8192;
+    unsigned perAddressConnections = 512;
+    int headerDeadlineSeconds = 10;
+    int idleTimeoutSeconds = 10;
+    int threads = 8;
+    int backlog = 4096;
+};
+
+class HttpListener {
+public:
+    HttpListener();
+    ~HttpListener();
+    HttpListener(const HttpListener&) = delete;
+    HttpListener& operator=(const HttpListener&) = delete;
+
+    // `name` starts each log line ("game", "general").
+    bool Start(const std::string& name, const std::string& host, int port, const HttpLimits& limits,
+               HttpHandler handler, bool logRequests, std::string& error);
+    void Stop();
+    int Port() const;
+
+    struct State;  // the library's callbacks reach it
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace server
