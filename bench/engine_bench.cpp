@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,52 @@ void BM_SoftwareFrame(benchmark::State& state) {
     for (auto _ : state) e->RenderFrame();
 }
 BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond);
+
+// A board of N bubbles (sprite and collider each) torn down at once, as a
+// scene change does, or bubble by bubble in one frame. Both stay linear in N.
+std::unique_ptr<engine::Engine> MakeBoard(int n, engine::GameObject*& board) {
+    engine::EngineConfig config;
+    config.headless = true;
+    auto e = std::make_unique<engine::Engine>(config);
+    auto sprite = engine::Resources::LoadSprite("Scenes/Sprites/circle");
+    board = e->CreateObject("board");
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* o = e->CreateObject("b", board);
+        o->SetLocalPosition({0.98f * static_cast<float>(i % 11), 0.853f * static_cast<float>(i / 11), 0});
+        o->AddComponent<engine::SpriteRenderer>()->SetSprite(sprite);
+        o->AddComponent<engine::CircleCollider2D>()->SetRadius(0.49f);
+    }
+    e->Step(engine::Time::kFixedStep);
+    return e;
+}
+
+void BM_TeardownBoard(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::GameObject* board = nullptr;
+        auto e = MakeBoard(static_cast<int>(state.range(0)), board);
+        state.ResumeTiming();
+        engine::Destroy(board);
+        e->Step(engine::Time::kFixedStep);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_TeardownBoard)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_DestroyEachBubble(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::GameObject* board = nullptr;
+        auto e = MakeBoard(static_cast<int>(state.range(0)), board);
+        std::vector<engine::GameObject*> bubbles;
+        for (const auto& c : board->Children()) bubbles.push_back(c.get());
+        state.ResumeTiming();
+        for (engine::GameObject* b : bubbles) engine::Destroy(b);
+        e->Step(engine::Time::kFixedStep);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DestroyEachBubble)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "engine/ui/rect_transform.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace engine {
 namespace {
@@ -237,12 +238,21 @@ void Engine::QueueDestroy(GameObject* object) {
 
 void Engine::QueueDestroy(Component* component) {
     if (!component || component->m_destroyed) return;
+    // Its object's teardown (queued already) takes the component with it.
+    if (component->gameObject() && component->gameObject()->IsDestroyed()) return;
     component->m_destroyed = true;
     m_destroyComponents.push_back(component);
 }
 
 void Engine::FlushDestroyed() {
     while (!m_destroyObjects.empty() || !m_destroyComponents.empty()) {
+        // A batch leaves the component list and its sibling lists in one pass
+        // each, and is freed only after those passes: tearing down a board of
+        // any size, at once or object by object, stays linear.
+        std::unordered_set<const Component*> gone;
+        std::vector<std::unique_ptr<Component>> freedComponents;
+        std::vector<std::unique_ptr<GameObject>> freedObjects;
+
         auto components = std::move(m_destroyComponents);
         m_destroyComponents.clear();
         for (Component* c : components) {
@@ -253,14 +263,21 @@ void Engine::FlushDestroyed() {
             }
             c->StopAllRoutines();
             if (c->m_awoken) c->OnDestroy();
-            std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
+            gone.insert(c);
             if (static_cast<Component*>(o->m_rect) == c) o->m_rect = nullptr;
             auto& list = o->m_components;
-            list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }),
-                       list.end());
+            auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+            if (it != list.end()) {
+                freedComponents.push_back(std::move(*it));
+                list.erase(it);
+            }
         }
+
         auto objects = std::move(m_destroyObjects);
         m_destroyObjects.clear();
+        std::unordered_set<const GameObject*> leaving;
+        std::vector<std::vector<std::unique_ptr<GameObject>>*> siblingLists;
+        std::unordered_set<const void*> listed;
         for (GameObject* o : objects) {
             std::vector<Component*> all;
             o->GetComponentsInChildren<Component>(all, true);
@@ -268,19 +285,32 @@ void Engine::FlushDestroyed() {
             o->m_activeInHierarchy = true;
             o->RefreshActiveInHierarchy(false);
             for (Component* c : all) {
+                // A child destroyed earlier in this batch is still in its
+                // parent's list until the end: its components are done.
+                if (!gone.insert(c).second) continue;
                 if (c->m_awoken) c->OnDestroy();
                 c->m_destroyed = true;
             }
-            for (Component* c : all)
-                std::replace(m_components.begin(), m_components.end(), c, static_cast<Component*>(nullptr));
             m_needsCompact = true;
+            leaving.insert(o);
             auto& siblings = o->SiblingList();
-            auto it = std::find_if(siblings.begin(), siblings.end(), [o](const auto& p) { return p.get() == o; });
-            if (it != siblings.end()) {
-                std::unique_ptr<GameObject> doomed = std::move(*it);
-                siblings.erase(it);
-            }
+            if (listed.insert(&siblings).second) siblingLists.push_back(&siblings);
         }
+
+        if (!gone.empty()) {
+            for (Component*& c : m_components)
+                if (c && gone.count(c)) c = nullptr;
+        }
+        for (auto* siblings : siblingLists) {
+            std::size_t kept = 0;
+            for (auto& child : *siblings) {
+                if (leaving.count(child.get())) freedObjects.push_back(std::move(child));
+                else (*siblings)[kept++] = std::move(child);
+            }
+            siblings->resize(kept);
+        }
+        freedObjects.clear();
+        freedComponents.clear();
     }
     if (m_needsCompact) CompactComponents();
 }

@@ -16,8 +16,9 @@ std::unordered_set<const Collider2D*>& Live() {
     return live;
 }
 
-std::vector<Collider2D*>& EnabledColliders() {
-    static std::vector<Collider2D*> enabled;
+using ColliderList = LiveList<Collider2D, &Collider2D::liveSlot>;
+ColliderList& EnabledColliders() {
+    static ColliderList enabled;
     return enabled;
 }
 
@@ -27,7 +28,7 @@ std::uint64_t g_syncedVersion = 0;
 
 Collider2D::~Collider2D() {
     Live().erase(this);
-    std::erase(EnabledColliders(), this);
+    EnabledColliders().Remove(this);
 }
 
 bool Collider2D::IsLive(const Collider2D* c) { return Live().count(c) > 0; }
@@ -48,13 +49,13 @@ void Collider2D::OnEnable() {
     m_syncedVersion = GameObject::TransformVersion();
     m_syncedLayer = gameObject()->Layer();
     Live().insert(this);
-    EnabledColliders().push_back(this);
+    EnabledColliders().Add(this);
 }
 
 void Collider2D::OnDisable() {
     if (m_shape.IsValid()) gameObject()->GetEngine().Physics().Remove(m_shape);
     m_shape = {};
-    std::erase(EnabledColliders(), this);
+    EnabledColliders().Remove(this);
 }
 
 void Collider2D::OnDestroy() { Live().erase(this); }
@@ -81,9 +82,9 @@ void Collider2D::SyncAll(Engine& engine) {
     // Layers can change without a transform change; compare cheaply per collider.
     const std::uint64_t version = GameObject::TransformVersion();
     const bool moved = version != g_syncedVersion;
-    for (Collider2D* c : EnabledColliders()) {
+    EnabledColliders().ForEach([&](Collider2D* c) {
         if (moved || c->m_syncedLayer != c->gameObject()->Layer() || c->m_syncedVersion == 0) c->Refresh();
-    }
+    });
     g_syncedVersion = version;
 }
 

@@ -8,6 +8,7 @@
 #include "common/vector.hpp"
 #include "engine/physics/physics_world_2d.hpp"
 #include "engine/scene/component.hpp"
+#include "engine/scene/live_list.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,8 @@ class Engine;
 class Collider2D : public Component {
 public:
     ~Collider2D() override;
+    // Its place among the enabled colliders.
+    LiveSlot liveSlot;
     bool IsTrigger() const { return m_isTrigger; }
     void SetTrigger(bool on);
     common::Vec2 Offset() const { return m_offset; }

@@ -36,8 +36,8 @@ struct Item {
 
 }  // namespace
 
-void FrameRenderer::Add(Renderer2D* r) { m_renderers.push_back(r); }
-void FrameRenderer::Remove(Renderer2D* r) { Erase(m_renderers, r); }
+void FrameRenderer::Add(Renderer2D* r) { m_renderers.Add(r); }
+void FrameRenderer::Remove(Renderer2D* r) { m_renderers.Remove(r); }
 void FrameRenderer::AddCanvas(Canvas* c) { m_canvases.push_back(c); }
 void FrameRenderer::RemoveCanvas(Canvas* c) { Erase(m_canvases, c); }
 void FrameRenderer::AddGui(Component* c) { m_guiClients.push_back(c); }
@@ -91,11 +91,11 @@ void FrameRenderer::Render(Engine& engine, RenderBackend& backend) {
 
     std::vector<Item> items;
     std::vector<Canvas*> overlays;
-    items.reserve(m_renderers.size() + m_canvases.size());
-    for (Renderer2D* r : m_renderers) {
+    items.reserve(m_renderers.Size() + m_canvases.size());
+    m_renderers.ForEach([&](Renderer2D* r) {
         GameObject* o = r->gameObject();
         items.push_back({r->SortingOrder(), o->Position().z, o->Serial(), r, nullptr});
-    }
+    });
     for (Canvas* c : m_canvases) {
         GameObject* o = c->gameObject();
         if (o->Parent() && UnderCanvas(o->Parent())) continue;

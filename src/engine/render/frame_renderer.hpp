@@ -5,7 +5,9 @@
 #pragma once
 
 #include "common/color.hpp"
+#include "engine/render/renderer_2d.hpp"
 #include "engine/scene/affine.hpp"
+#include "engine/scene/live_list.hpp"
 
 #include <string>
 #include <vector>
@@ -68,7 +70,7 @@ private:
     void DrawCanvas(Canvas* canvas, DrawContext& ctx);
     void DrawUiTree(GameObject* o, DrawContext& ctx, float alpha);
 
-    std::vector<Renderer2D*> m_renderers;
+    LiveList<Renderer2D, &Renderer2D::liveSlot> m_renderers;
     std::vector<Canvas*> m_canvases;
     std::vector<Camera*> m_cameras;
     std::vector<Component*> m_guiClients;

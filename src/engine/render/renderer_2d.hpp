@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/scene/component.hpp"
+#include "engine/scene/live_list.hpp"
 
 namespace engine {
 
@@ -20,6 +21,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void ReadFields(const Fields& fields) override;
+
+    // Its place among the frame renderer's live renderers.
+    LiveSlot liveSlot;
 
 protected:
     int m_sortingOrder = 0;

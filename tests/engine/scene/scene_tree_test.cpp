@@ -47,6 +47,39 @@ TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_TRUE(E().Roots().empty());
 }
 
+TEST_F(EngineTest, ObjectsDestroyedTogetherAreTornDownOnceAndTheRestKeepTheirOrder) {
+    GameObject* board = E().CreateObject("board");
+    std::vector<GameObject*> cells;
+    for (int i = 0; i < 6; ++i) {
+        cells.push_back(E().CreateObject("cell" + std::to_string(i), board));
+        cells.back()->AddComponent<Probe>()->name = "P" + std::to_string(i);
+    }
+    GameObject* inner = E().CreateObject("inner", cells[4]);
+    inner->AddComponent<Probe>()->name = "I";
+    auto* lone = cells[5]->AddComponent<Probe>();
+    lone->name = "L";
+    Step();
+    Calls().clear();
+
+    // A child before its parent, a component of an object that also goes,
+    // and objects in no particular order, all in one frame.
+    engine::Destroy(inner);
+    engine::Destroy(cells[3]);
+    engine::Destroy(cells[4]);
+    engine::Destroy(cells[1]);
+    engine::Destroy(cells[5]->GetComponent<Probe>());
+    Step();
+    for (const char* gone : {"I", "P1", "P3", "P4", "P5"})
+        EXPECT_EQ(std::count(Calls().begin(), Calls().end(), std::string(gone) + ".OnDestroy"), 1) << gone;
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "L.OnDestroy"), 0);
+    std::vector<std::string> left;
+    for (const auto& c : board->Children()) left.push_back(c->Name());
+    EXPECT_EQ(left, (std::vector<std::string>{"cell0", "cell2", "cell5"}));
+    Calls().clear();
+    Step();
+    EXPECT_EQ(Only(".Update"), (std::vector<std::string>{"P0.Update", "P2.Update", "L.Update"}));
+}
+
 TEST_F(EngineTest, DeactivationDisablesTheSubtreeAndReactivationEnablesIt) {
     GameObject* root = E().CreateObject("root");
     GameObject* child = E().CreateObject("child", root);
