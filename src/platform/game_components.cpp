@@ -10,6 +10,8 @@
 #include "platform/access_sdk_config.hpp"
 #include "platform/advert_card.hpp"
 #include "platform/application_scene.hpp"
+#include "platform/appsflyer_center.hpp"
+#include "platform/native_call_back.hpp"
 #include "platform/desktop_platform.hpp"
 #include "platform/push_permission_dialog.hpp"
 #include "platform/start_scene.hpp"
@@ -43,6 +45,8 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<ApplicationScene>("ApplicationScene");
     ComponentRegistry::Register<StartScene>("StartScene");
     ComponentRegistry::Register<AccessSdkConfig>("AccessSdkConfig");
+    ComponentRegistry::Register<AppsflyerCenter>("AppsflyerCenter");
+    ComponentRegistry::Register<NativeCallBack>("NativeCallBack");
     ComponentRegistry::Register<AdvertCard>("AdvertCard");
     ComponentRegistry::Register<PushPermissionDialog>("PushPermissionDialog");
     ComponentRegistry::Register<support::AudioManager>("AudioManager");
