@@ -282,6 +282,10 @@ void InnerMessageCenter::ConfigDataReceiveResult(const QzRequestMsg& msg) {
 void InnerMessageCenter::StopConversation(const std::string& message) {
     m_stopped = true;
     ui::UIManager::CallUICmd(UICommands::ShowNotice, {message});
+    ui::UIAction retry = [] {
+        if (auto* center = Current()) center->CheckUpgrade();
+    };
+    ui::UIManager::CallUICmd(UICommands::ConnectionRetry, {retry});
 }
 
 // --- outcomes

@@ -9,6 +9,7 @@
 #include "ui/ui_base_element.hpp"
 
 namespace engine {
+class Button;
 class Image;
 class Slider;
 class Text;
@@ -19,16 +20,21 @@ namespace ui {
 class LoadingPanel : public UIBaseElement {
 public:
     static constexpr int TIP_TEXT_KEY = 33001;
+    static constexpr int RETRY_TEXT_KEY = 33002;
 
     void InitElement(engine::GameObject* parent) override;
     void OpenPanel(const UIArgs& args);
     void ClosePanel(const UIArgs& args);
     void OnProgress(const UIArgs& args);
+    // The start-up conversation stopped: the bar goes back to empty and the
+    // try-again button shows until it is pressed.
+    void ShowRetry(const UIArgs& args);
 
     // A fill of 0..1 as the bar's label: one decimal only when needed ("50%", "70.5%").
     static std::string ProgressText(float value);
 
     engine::Slider* Bar() const { return barSlider; }
+    engine::Button* RetryButton() const { return retryBtn; }
     engine::Text* BarText() const { return barText; }
 
 private:
@@ -36,6 +42,8 @@ private:
     engine::Text* barText = nullptr;
     engine::Text* tipText = nullptr;
     engine::Image* fillImg = nullptr;
+    engine::Button* retryBtn = nullptr;
+    UIAction m_retry;
     engine::Tween _mainSe;
 };
 

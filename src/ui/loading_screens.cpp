@@ -6,6 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/scene/object_tweens.hpp"
 #include "engine/tween/tween_manager.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
@@ -82,6 +83,30 @@ void LoadingPanel::InitElement(engine::GameObject*) {
     RegisterCMD(UICommands::LoadingPanelOpen, [this](const UIArgs& args) { OpenPanel(args); });
     RegisterCMD(UICommands::LoadingPanelClose, [this](const UIArgs& args) { ClosePanel(args); });
     RegisterCMD(UICommands::LoadingProgress, [this](const UIArgs& args) { OnProgress(args); });
+
+    if (auto* o = gameObject()->Find("root/retryBtn")) retryBtn = o->GetComponent<engine::Button>();
+    if (retryBtn) {
+        if (auto* label = retryBtn->gameObject()->Find("label"))
+            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(TextGetter::Get(RETRY_TEXT_KEY));
+        retryBtn->OnClick().Subscribe([this] {
+            retryBtn->gameObject()->SetActive(false);
+            UIAction retry = std::move(m_retry);
+            m_retry = nullptr;
+            if (retry) retry();
+        });
+        retryBtn->gameObject()->SetActive(false);
+    }
+    RegisterCMD(UICommands::ConnectionRetry, [this](const UIArgs& args) { ShowRetry(args); });
+}
+
+void LoadingPanel::ShowRetry(const UIArgs& args) {
+    UIAction retry;
+    if (!args.Read(0, retry)) return;
+    m_retry = std::move(retry);
+    _mainSe.Kill(false);
+    if (barSlider) barSlider->SetValue(0);
+    if (barText) barText->SetText(ProgressText(0));
+    if (retryBtn) retryBtn->gameObject()->SetActive(true);
 }
 
 void LoadingPanel::OpenPanel(const UIArgs&) {

@@ -49,6 +49,7 @@ std::string_view UICommandName(UICommands command) {
         VEXEL_UI_NAME(CloseTurntablePanel)
         VEXEL_UI_NAME(SetActiveTurntableRedpoint)
         VEXEL_UI_NAME(ShowFeverPanel)
+        VEXEL_UI_NAME(ConnectionRetry)
 #undef VEXEL_UI_NAME
     }
     return "";

@@ -50,9 +50,13 @@ enum class UICommands : int {
     CloseTurntablePanel = 10061,
     SetActiveTurntableRedpoint = 10062,
     ShowFeverPanel = 10063,
+    // The game's own: the start-up conversation stopped; the loading panel
+    // offers to try again. Argument: (UIAction retry).
+    ConnectionRetry = 10064,
 };
 
-// Every command, in number order.
+// The 43 commands the panels share, in number order (ConnectionRetry, the
+// game's own addition, is not one of them).
 inline constexpr UICommands kAllUICommands[] = {
     UICommands::ShowAwardEffect, UICommands::RefreshHUDTopBar, UICommands::OpenCashOut_Coin,
     UICommands::OpenCashOut_Dollar, UICommands::GetFloatAward, UICommands::GetSlotFloatAward,

@@ -63,6 +63,9 @@ protected:
         ui::UICommandRegistry::Register(UICommands::ShowNotice, [this](const ui::UIArgs& args) {
             notices.push_back(args.Get<std::string>(0).value_or("?"));
         });
+        ui::UICommandRegistry::Register(UICommands::ConnectionRetry, [this](const ui::UIArgs& args) {
+            args.Read(0, retry);
+        });
         ui::UICommandRegistry::Register(UICommands::UpdateVersion, [this](const ui::UIArgs& args) {
             updates.push_back(args.Get<bool>(0).value_or(false));
         });
@@ -123,6 +126,7 @@ protected:
     std::vector<bool> updates;
     int started = 0;
     bool videoBiding = false;
+    ui::UIAction retry;  // the try-again offer of the last stop
 };
 
 TEST_F(Conversation, AGuestLoginIsFollowedByAnAutoLoginOnTheNextStart) {
@@ -215,6 +219,7 @@ TEST_F(Conversation, StoppedConversationsShowTheNoticeAndRetryFromTheVersionChec
         Server().Reset();
         Backend();
         notices.clear();
+        retry = nullptr;
         started = 0;
         util->SetAuthorization("");
         Server().Answer(c.path, [a = c.answer](const Seen&) { return a; });
@@ -223,10 +228,12 @@ TEST_F(Conversation, StoppedConversationsShowTheNoticeAndRetryFromTheVersionChec
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_TRUE(center->Stopped());
 
+        ASSERT_TRUE(retry);
+
         // The backend recovers; trying again starts from the version check.
         Backend();
         const auto checksBefore = SeenOn("/api/upgrade/check").size();
-        center->CheckUpgrade();
+        retry();
         Settle();
         EXPECT_EQ(SeenOn("/api/upgrade/check").size(), checksBefore + 1);
         EXPECT_EQ(started, 1);
