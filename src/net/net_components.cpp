@@ -4,6 +4,8 @@
 #include "net/general_stage.hpp"
 #include "net/main_thread.hpp"
 #include "net/qz_util.hpp"
+#include "net/reporter.hpp"
+#include "platform/start_scene.hpp"
 
 namespace net {
 
@@ -15,6 +17,8 @@ void RegisterNetComponents() {
     engine::ComponentRegistry::Register<MainThread>("MainThread");
     engine::ComponentRegistry::Register<GeneralStage>("GeneralStage");
     QzUtil::SetAbTestSender(GeneralStage::UploadABTestTags);
+    // The pending reports are back before any manager starts.
+    platform::StartScene::SetReportLoader(Reporter::LoadReportFile);
 }
 
 }  // namespace net
