@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string text;
+    std::string name;
     if (argc == 2) {
+        name = argv[1];
         std::ifstream in(argv[1], std::ios::binary);
         if (!in) {
             std::cout << "{\"error\": " << BubblesSim::QuotedJson(std::string("cannot read ") + argv[1]) << "}\n";
@@ -36,5 +38,5 @@ int main(int argc, char** argv) {
     } else {
         text.assign(std::istreambuf_iterator<char>(std::cin), {});
     }
-    return BubblesSim::RunScenario(text, std::cout);
+    return BubblesSim::RunScenario(text, std::cout, name);
 }

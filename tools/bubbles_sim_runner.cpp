@@ -220,16 +220,17 @@ private:
     int m_loaded = 0;
 };
 
-Json ReadScenario(std::string_view text) {
+Json ReadScenario(std::string_view text, std::string_view name) {
+    const std::string where = name.empty() ? std::string() : std::string(name) + ": ";
     Json scenario;
     std::string error;
-    if (!common::TryParseJson(text, scenario, &error)) Fail("the scenario is not JSON: " + error);
-    if (!scenario.is_object()) Fail("the scenario must be a JSON object");
+    if (!common::TryParseJson(text, scenario, &error)) Fail(where + "the scenario is not JSON: " + error);
+    if (!scenario.is_object()) Fail(where + "the scenario must be a JSON object");
     return scenario;
 }
 
-int Run(std::string_view text) {
-    const Json scenario = ReadScenario(text);
+int Run(std::string_view text, std::string_view name) {
+    const Json scenario = ReadScenario(text, name);
     if (const auto seed = scenario.find("seed"); seed != scenario.end()) {
         if (!seed->is_number_integer()) Fail("\"seed\" must be an integer");
         common::Random::Seed(seed->is_number_unsigned() ? seed->get<std::uint64_t>()
@@ -265,11 +266,11 @@ namespace BubblesSim {
 
 std::string QuotedJson(const std::string& text) { return Dump(Json(text)); }
 
-int RunScenario(std::string_view text, std::ostream& out) {
+int RunScenario(std::string_view text, std::ostream& out, std::string_view name) {
     g_out = &out;
     int status = 0;
     try {
-        status = Run(text);
+        status = Run(text, name);
     } catch (const SimError& e) {
         out << "{\"error\": " << Dump(Json(e.message)) << "}\n";
         status = 1;

@@ -1,11 +1,12 @@
-# Each refused/NAME.json must end with exit status 1 and refused/NAME.expected
-# as the last line of its output.
-# Runs bubbles-sim on a scenario it must refuse: exit status 1, the expected
-# error as the last stdout line, and no sanitizer report on stderr.
+# Runs bubbles-sim on a scenario it must refuse (refused/NAME.json): exit
+# status 1, the line of refused/NAME.expected as the last stdout line
+# ({scenario} stands for the scenario's path), and no sanitizer report.
+cmake_minimum_required(VERSION 3.25)
 #   cmake -DSIM=... -DSCENARIO=... -DEXPECTED=... -P refused.cmake
 execute_process(COMMAND ${SIM} ${SCENARIO} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 file(READ ${EXPECTED} expected)
 string(STRIP "${expected}" expected)
+string(REPLACE "{scenario}" "${SCENARIO}" expected "${expected}")
 string(STRIP "${out}" out)
 string(FIND "${out}" "\n" newline REVERSE)
 if(newline GREATER -1)
