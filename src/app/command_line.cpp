@@ -35,6 +35,8 @@ std::string UsageText() {
            "  --renderer KIND             software or accelerated (default: accelerated when a GPU is behind it)\n"
            "  --stats FILE                write CPU per frame (median, p90, p99, max), frames per second\n"
            "                              and peak memory to FILE at exit\n"
+           "  --fixed-step                in a window too, step every frame by exactly 1/60 s, so a\n"
+           "                              touch script replays the same game (benchmarks)\n"
            "\n"
            "Headless runs (no window, no audio device):\n"
            "  --headless                  run without a window\n"
@@ -74,6 +76,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         else if (arg == "--version") out.version = true;
         else if (arg == "--headless") out.headless = true;
         else if (arg == "--offline") out.offline = true;
+        else if (arg == "--fixed-step") out.fixedStep = true;
         else if (arg == "--settings") { if (!value(out.settingsFile)) return false; }
         else if (arg == "--data-dir") { if (!value(out.dataDir)) return false; }
         else if (arg == "--assets-dir") { if (!value(out.assetsDir)) return false; }

@@ -34,6 +34,7 @@ struct CommandLine {
     std::vector<ScreenshotRequest> screenshots;  // --screenshot FRAME:FILE.png (repeatable)
     std::string traceFile;            // --trace FILE
     std::string renderer;             // --renderer software|accelerated
+    bool fixedStep = false;           // --fixed-step (windowed frames of exactly 1/60 s)
     std::string statsFile;            // --stats FILE (per-frame CPU figures, written at exit)
 
     SettingsOverrides settings;       // deployment settings given as flags

@@ -25,6 +25,7 @@ engine::EngineConfig MakeConfig(const CommandLine& cmd) {
     engine::EngineConfig config;
     config.headless = cmd.headless;
     config.renderer = cmd.renderer;
+    config.fixedStep = cmd.fixedStep;
     return config;
 }
 

@@ -361,7 +361,7 @@ void Engine::DispatchTriggers() {
 void Engine::Step(float realDelta) {
     if (m_stats) m_stats->Mark();
     m_started = true;
-    const float dt = m_config.headless ? Time::kFixedStep : realDelta;
+    const float dt = m_config.headless || m_config.fixedStep ? Time::kFixedStep : realDelta;
     Time::BeginFrame(dt);
     MainThreadQueue::Default().RunOne();
 

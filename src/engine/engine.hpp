@@ -44,6 +44,9 @@ struct EngineConfig {
     bool headless = false;
     // "software", "accelerated" or "" (accelerated when available).
     std::string renderer;
+    // Windowed frames step exactly 1/60 s as headless ones do (benchmarks:
+    // a touch script then plays the same game in a window on every run).
+    bool fixedStep = false;
     int windowWidth = 540;
     int windowHeight = 960;
     std::string title = "Vexel Bubbles";

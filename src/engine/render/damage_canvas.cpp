@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 namespace engine {
 namespace {
 
-bool Intersects(const PixelRect& a, const PixelRect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
+constexpr std::uint64_t kEmptyList = 0x9E3779B97F4A7C15ull;
 
 void Mix(std::uint64_t& h, const void* data, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -26,27 +17,50 @@ void Mix(std::uint64_t& h, const void* data, std::size_t size) {
     }
 }
 
+// The running hash of a tile's list after one more quad.
+inline std::uint64_t Chain(std::uint64_t h, std::uint64_t quad) {
+    h = (h ^ quad) * 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+}
+
 }  // namespace
+
+DamageCanvas::DamageCanvas(int width, int height) : m_canvas(width, height), m_cache(width, height) { Reset(); }
 
 std::uint64_t DamageCanvas::Hash(const Record& r) {
     std::uint64_t h = 1469598103934665603ull;
-    Mix(h, &r.textureId, sizeof r.textureId);
+    const std::uint64_t textureId = r.quad.texture ? r.quad.texture->Id() : 0;
+    Mix(h, &textureId, sizeof textureId);
     Mix(h, r.quad.corners, sizeof r.quad.corners);
     const float uv[4] = {r.quad.u0, r.quad.v0, r.quad.u1, r.quad.v1};
     Mix(h, uv, sizeof uv);
     Mix(h, &r.quad.top, sizeof r.quad.top);
     Mix(h, &r.quad.bottom, sizeof r.quad.bottom);
-    if (r.hasRadial) Mix(h, &r.radial, sizeof r.radial);
+    if (r.hasRadial) {
+        // Field by field: the struct's padding bytes are not initialised.
+        const float pie[3] = {r.radial.amount, r.radial.startDegrees, r.radial.clockwise ? 1.0f : 0.0f};
+        Mix(h, pie, sizeof pie);
+    }
     return h;
+}
+
+void DamageCanvas::Reset() {
+    m_tilesX = (m_canvas.Width() + kTile - 1) / kTile;
+    m_tilesY = (m_canvas.Height() + kTile - 1) / kTile;
+    m_tiles.assign(static_cast<std::size_t>(m_tilesX) * m_tilesY, Tile{});
+    m_previousStart.assign(m_tiles.size() + 1, 0);
+    m_previousPrefix.clear();
 }
 
 void DamageCanvas::Resize(int width, int height) {
     if (width == m_canvas.Width() && height == m_canvas.Height()) return;
     m_canvas.Resize(width, height);
-    m_full = true;
+    m_cache.Resize(width, height);
+    Reset();
 }
 
 void DamageCanvas::Begin(Color clear) {
+    SoftwareCanvas::NextFrame();
     m_clear = clear;
     m_current.clear();
 }
@@ -58,7 +72,6 @@ void DamageCanvas::DrawQuad(const QuadDesc& quad) {
         r.radial = *quad.radial;
         r.hasRadial = true;
     }
-    r.textureId = quad.texture ? quad.texture->Id() : 0;
     float minX = quad.corners[0].x, maxX = minX, minY = quad.corners[0].y, maxY = minY;
     for (const Vec2& c : quad.corners) {
         minX = std::min(minX, c.x);
@@ -66,91 +79,162 @@ void DamageCanvas::DrawQuad(const QuadDesc& quad) {
         minY = std::min(minY, c.y);
         maxY = std::max(maxY, c.y);
     }
+    // The pixels the rasteriser may touch: the same bounds it computes.
     const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
     const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
     const int x1 = std::min(m_canvas.Width(), static_cast<int>(std::ceil(maxX)));
     const int y1 = std::min(m_canvas.Height(), static_cast<int>(std::ceil(maxY)));
     if (x1 <= x0 || y1 <= y0) return;  // off screen: neither drawn nor damaging
-    r.box = {x0, y0, x1 - x0, y1 - y0};
+    r.tx0 = x0 / kTile;
+    r.ty0 = y0 / kTile;
+    r.tx1 = (x1 - 1) / kTile;
+    r.ty1 = (y1 - 1) / kTile;
     r.hash = Hash(r);
     m_current.push_back(r);
 }
 
-void DamageCanvas::AddDamage(const PixelRect& box) {
-    PixelRect merged = box;
-    // Fold in every rectangle it touches, so the list stays disjoint.
-    for (bool again = true; again;) {
-        again = false;
-        for (std::size_t i = 0; i < m_damage.size(); ++i) {
-            if (Intersects(m_damage[i], merged)) {
-                merged = Union(merged, m_damage[i]);
-                m_damage.erase(m_damage.begin() + static_cast<std::ptrdiff_t>(i));
-                again = true;
-                break;
-            }
-        }
-    }
-    m_damage.push_back(merged);
-    if (m_damage.size() > 8) {
-        PixelRect all = m_damage.front();
-        for (const auto& d : m_damage) all = Union(all, d);
-        m_damage.assign(1, all);
-    }
+PixelRect DamageCanvas::TileRect(int tx, int ty) const {
+    const int x = tx * kTile, y = ty * kTile;
+    return {x, y, std::min(kTile, m_canvas.Width() - x), std::min(kTile, m_canvas.Height() - y)};
 }
 
-void DamageCanvas::Redraw(const PixelRect& rect) {
-    m_canvas.SetClip(rect.x, rect.y, rect.w, rect.h);
-    m_canvas.ClearRect(m_clear);
-    for (Record& r : m_current) {
-        if (!Intersects(r.box, rect)) continue;
+void DamageCanvas::DrawRange(SoftwareCanvas& target, const PixelRect& clip, const int* entries, int from, int to) {
+    if (from >= to) return;
+    target.SetClip(clip.x, clip.y, clip.w, clip.h);
+    for (int k = from; k < to; ++k) {
+        Record& r = m_current[static_cast<std::size_t>(entries[k])];
         r.quad.radial = r.hasRadial ? &r.radial : nullptr;
-        m_canvas.DrawQuad(r.quad);
+        target.DrawQuad(r.quad);
     }
-    m_canvas.ResetClip();
+    target.ResetClip();
+}
+
+void DamageCanvas::CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, const PixelRect& r) {
+    const int w = from.Width();
+    const std::uint32_t* src = from.Pixels().data() + static_cast<std::size_t>(r.y) * w + r.x;
+    std::uint32_t* dst = to.MutablePixels() + static_cast<std::size_t>(r.y) * w + r.x;
+    for (int y = 0; y < r.h; ++y, src += w, dst += w) std::memcpy(dst, src, sizeof(std::uint32_t) * r.w);
 }
 
 void DamageCanvas::End() {
-    m_damage.clear();
-    const bool sameClear = m_clear == m_previousClear;
-    bool full = m_full || !sameClear;
-    if (!full) {
-        std::unordered_map<std::uint64_t, int> before;
-        for (const Record& r : m_previous) ++before[r.hash];
-        std::unordered_map<std::uint64_t, int> now;
-        for (const Record& r : m_current) ++now[r.hash];
-        // Quads that appeared or went away damage their area.
-        std::vector<std::uint64_t> keptNow, keptBefore;
-        auto remaining = before;
-        for (const Record& r : m_current) {
-            auto it = remaining.find(r.hash);
-            if (it != remaining.end() && it->second > 0) {
-                --it->second;
-                keptNow.push_back(r.hash);
-            } else {
-                AddDamage(r.box);
-            }
-        }
-        auto remainingNow = now;
-        for (const Record& r : m_previous) {
-            auto it = remainingNow.find(r.hash);
-            if (it != remainingNow.end() && it->second > 0) {
-                --it->second;
-                keptBefore.push_back(r.hash);
-            } else {
-                AddDamage(r.box);
-            }
-        }
-        // Quads that stayed but swapped places in the drawing order would
-        // need an overlap analysis; such frames are rare, so redraw them whole.
-        if (keptNow != keptBefore) full = true;
-    }
-    if (full) {
-        m_damage.assign(1, PixelRect{0, 0, m_canvas.Width(), m_canvas.Height()});
-        m_full = false;
-    }
-    for (const PixelRect& d : m_damage) Redraw(d);
-    m_previous.swap(m_current);
+    if (!(m_clear == m_previousClear)) Reset();
     m_previousClear = m_clear;
+    const std::size_t tileCount = m_tiles.size();
+
+    // Sort the quads into the tiles they touch, keeping the drawing order.
+    m_start.assign(tileCount + 1, 0);
+    for (const Record& r : m_current)
+        for (int ty = r.ty0; ty <= r.ty1; ++ty)
+            for (int tx = r.tx0; tx <= r.tx1; ++tx) ++m_start[static_cast<std::size_t>(ty) * m_tilesX + tx + 1];
+    for (std::size_t t = 0; t < tileCount; ++t) m_start[t + 1] += m_start[t];
+    m_entries.resize(static_cast<std::size_t>(m_start[tileCount]));
+    std::vector<int> fill(m_start.begin(), m_start.end() - 1);
+    for (std::size_t i = 0; i < m_current.size(); ++i) {
+        const Record& r = m_current[i];
+        for (int ty = r.ty0; ty <= r.ty1; ++ty)
+            for (int tx = r.tx0; tx <= r.tx1; ++tx)
+                m_entries[static_cast<std::size_t>(fill[static_cast<std::size_t>(ty) * m_tilesX + tx]++)] =
+                    static_cast<int>(i);
+    }
+    m_prefix.resize(m_entries.size());
+
+    std::vector<std::uint8_t> redrawn(tileCount, 0);
+    m_pixelsRedrawn = 0;
+    for (std::size_t t = 0; t < tileCount; ++t) {
+        const int begin = m_start[t], n = m_start[t + 1] - begin;
+        const int* entries = m_entries.data() + begin;
+        std::uint64_t* prefix = m_prefix.data() + begin;
+        std::uint64_t h = kEmptyList;
+        for (int k = 0; k < n; ++k) prefix[k] = h = Chain(h, m_current[static_cast<std::size_t>(entries[k])].hash);
+        // The hash of the list's first k quads.
+        const auto head = [&](int k) { return k == 0 ? kEmptyList : prefix[k - 1]; };
+        Tile& tile = m_tiles[t];
+        const PixelRect rect = TileRect(static_cast<int>(t % m_tilesX), static_cast<int>(t / m_tilesX));
+
+        if (tile.count == n && tile.hash == h) {
+            // Unchanged: once it has stayed so for a while, cache all of it.
+            if (tile.cached != n && ++tile.settled >= kSettleFrames) {
+                CopyTile(m_canvas, m_cache, rect);
+                tile.cached = n;
+                tile.cachedHash = h;
+                tile.settled = 0;
+            }
+            continue;
+        }
+
+        // How many of its first quads are as they were last frame.
+        int same = 0;
+        if (tile.count > 0) {
+            const std::uint64_t* before = m_previousPrefix.data() + m_previousStart[t];
+            const int limit = std::min(n, tile.count);
+            while (same < limit && before[same] == prefix[same]) ++same;
+        }
+        const bool cacheValid = tile.cached >= 0 && tile.cached <= n && head(tile.cached) == tile.cachedHash;
+        if (!cacheValid) {
+            // A cached quad changed: rebuild the cache from the quads below it.
+            m_cache.SetClip(rect.x, rect.y, rect.w, rect.h);
+            m_cache.ClearRect(m_clear);
+            m_cache.ResetClip();
+            DrawRange(m_cache, rect, entries, 0, same);
+            tile.cached = same;
+            tile.cachedHash = head(same);
+            tile.settled = 0;
+        } else if (same > tile.cached) {
+            // Quads above the cache have stayed while something over them moves.
+            if (++tile.settled >= kSettleFrames) {
+                DrawRange(m_cache, rect, entries, tile.cached, same);
+                tile.cached = same;
+                tile.cachedHash = head(same);
+                tile.settled = 0;
+            }
+        } else {
+            tile.settled = 0;
+        }
+        CopyTile(m_cache, m_canvas, rect);
+        DrawRange(m_canvas, rect, entries, tile.cached, n);
+        tile.count = n;
+        tile.hash = h;
+        redrawn[t] = 1;
+        m_pixelsRedrawn += static_cast<std::int64_t>(rect.w) * rect.h;
+    }
+    BuildDamage(redrawn);
+    m_previousPrefix.swap(m_prefix);
+    m_previousStart.swap(m_start);
+}
+
+void DamageCanvas::BuildDamage(const std::vector<std::uint8_t>& redrawn) {
+    m_damage.clear();
+    // Runs of redrawn tiles per tile row; a run exactly below one of the
+    // last row's runs extends it.
+    std::vector<std::size_t> open, next;
+    for (int ty = 0; ty < m_tilesY; ++ty) {
+        next.clear();
+        for (int tx = 0; tx < m_tilesX;) {
+            if (!redrawn[static_cast<std::size_t>(ty) * m_tilesX + tx]) {
+                ++tx;
+                continue;
+            }
+            const int from = tx;
+            while (tx < m_tilesX && redrawn[static_cast<std::size_t>(ty) * m_tilesX + tx]) ++tx;
+            const PixelRect first = TileRect(from, ty), last = TileRect(tx - 1, ty);
+            const PixelRect run{first.x, first.y, last.x + last.w - first.x, first.h};
+            bool extended = false;
+            for (std::size_t i : open) {
+                PixelRect& above = m_damage[i];
+                if (above.x == run.x && above.w == run.w && above.y + above.h == run.y) {
+                    above.h += run.h;
+                    next.push_back(i);
+                    extended = true;
+                    break;
+                }
+            }
+            if (!extended) {
+                m_damage.push_back(run);
+                next.push_back(m_damage.size() - 1);
+            }
+        }
+        open.swap(next);
+    }
 }
 
 }  // namespace engine

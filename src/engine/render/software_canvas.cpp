@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -54,10 +58,15 @@ inline std::uint32_t Apply(std::uint32_t texel, const Tint& t) {
 Color LerpColor(const Color& a, const Color& b, float t) { return common::Lerp(a, b, t); }
 
 // Small textures drawn with a plain tint (bubbles in a handful of colours)
-// are tinted once and kept: the per-pixel work becomes one blend. Bounded so
-// many distinct tints only cost the slow path, never memory.
+// are tinted once and kept: the per-pixel work becomes one blend. A tint is
+// kept only once it is asked for again in a later frame, so a fade (a new
+// tint every frame) never pays for tinting whole textures it draws a part
+// of. Bounded in entries and bytes, so many distinct tints only cost the
+// slow path, never memory.
 class TintCache {
 public:
+    void NextFrame() { ++m_frame; }
+
     const std::uint32_t* Get(const Texture& tex, const Tint& tint) {
         if (tint.white || tex.Width() * tex.Height() > 256 * 256) return nullptr;
         const std::uint64_t key = (tex.Id() << 32) ^ (static_cast<std::uint64_t>(tint.r) << 24) ^
@@ -67,21 +76,27 @@ public:
                 e.lastUse = ++m_clock;
                 return e.pixels.data();
             }
-        Entry* slot = nullptr;
-        if (m_entries.size() < kMax) {
-            m_entries.emplace_back();
-            slot = &m_entries.back();
-        } else {
-            slot = &m_entries.front();
-            for (auto& e : m_entries)
-                if (e.lastUse < slot->lastUse) slot = &e;
+        Candidate& seen = m_seen[(key ^ (key >> 29)) % kSeen];
+        if (seen.key != key || seen.texture != tex.Id() || seen.frame == m_frame) {
+            if (seen.key != key || seen.texture != tex.Id()) seen = {key, tex.Id(), m_frame};
+            return nullptr;
         }
-        slot->key = key;
-        slot->texture = tex.Id();
-        slot->lastUse = ++m_clock;
-        slot->pixels.resize(tex.Pixels().size());
-        for (std::size_t i = 0; i < slot->pixels.size(); ++i) slot->pixels[i] = Apply(tex.Pixels()[i], tint);
-        return slot->pixels.data();
+        const std::size_t bytes = tex.Pixels().size() * sizeof(std::uint32_t);
+        while (!m_entries.empty() && (m_entries.size() >= kMax || m_bytes + bytes > kMaxBytes)) {
+            auto oldest = m_entries.begin();
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+                if (it->lastUse < oldest->lastUse) oldest = it;
+            m_bytes -= oldest->pixels.size() * sizeof(std::uint32_t);
+            m_entries.erase(oldest);
+        }
+        Entry& slot = m_entries.emplace_back();
+        slot.key = key;
+        slot.texture = tex.Id();
+        slot.lastUse = ++m_clock;
+        slot.pixels.resize(tex.Pixels().size());
+        for (std::size_t i = 0; i < slot.pixels.size(); ++i) slot.pixels[i] = Apply(tex.Pixels()[i], tint);
+        m_bytes += bytes;
+        return slot.pixels.data();
     }
 
 private:
@@ -91,9 +106,19 @@ private:
         std::uint64_t lastUse = 0;
         std::vector<std::uint32_t> pixels;
     };
+    struct Candidate {
+        std::uint64_t key = 0;
+        std::uint64_t texture = ~0ull;
+        std::uint64_t frame = 0;
+    };
     static constexpr std::size_t kMax = 48;
+    static constexpr std::size_t kMaxBytes = 3u << 20;
+    static constexpr std::size_t kSeen = 64;
     std::vector<Entry> m_entries;
+    Candidate m_seen[kSeen];
+    std::size_t m_bytes = 0;
     std::uint64_t m_clock = 0;
+    std::uint64_t m_frame = 0;
 };
 
 TintCache& Tints() {
@@ -131,7 +156,10 @@ void SoftwareCanvas::ClearRect(Color clear) {
     }
 }
 
+void SoftwareCanvas::NextFrame() { Tints().NextFrame(); }
+
 void SoftwareCanvas::Begin(Color clear) {
+    NextFrame();
     const Tint t = MakeTint(Color{clear.r, clear.g, clear.b, 1});
     std::fill(m_pixels.begin(), m_pixels.end(), 0xFF000000u | (t.r << 16) | (t.g << 8) | t.b);
 }
@@ -155,11 +183,14 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
         minY = std::min(minY, c.y);
         maxY = std::max(maxY, c.y);
     }
+    // Rows are set up from the quad's span on the whole canvas (x0..x1) and
+    // only then cut to the clip (cx0..cx1), so a clip never moves a texel.
     const int y0 = std::max(m_clipY0, static_cast<int>(std::floor(minY)));
     const int y1 = std::min(m_clipY1, static_cast<int>(std::ceil(maxY)));
-    const int x0 = std::max(m_clipX0, static_cast<int>(std::floor(minX)));
-    const int x1 = std::min(m_clipX1, static_cast<int>(std::ceil(maxX)));
-    if (x0 >= x1 || y0 >= y1) return;
+    const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+    const int x1 = std::min(m_width, static_cast<int>(std::ceil(maxX)));
+    const int cx0 = std::max(m_clipX0, x0), cx1 = std::min(m_clipX1, x1);
+    if (cx0 >= cx1 || y0 >= y1) return;
 
     const int tw = tex->Width(), th = tex->Height();
     const float uSpan = (q.u1 - q.u0) * tw, vSpan = (q.v1 - q.v0) * th;
@@ -169,6 +200,9 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     const std::uint32_t* texels = tex->Pixels().data();
 
     const bool fast = !gradient && !q.radial;
+    const std::uint32_t* tinted = fast ? Tints().Get(*tex, tint) : nullptr;
+    const std::uint32_t* source = tinted ? tinted : texels;
+    const bool white = tint.white || tinted;
     for (int y = y0; y < y1; ++y) {
         const float py = y + 0.5f - o.y;
         const float px0 = x0 + 0.5f - o.x;
@@ -190,29 +224,67 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
         clip(t, tdx);
         if (lo >= hi) continue;
         const int ka = static_cast<int>(lo), kb = static_cast<int>(hi);
+        const int kFrom = std::max(ka, cx0 - x0), kTo = std::min(kb, cx1 - x0);
+        if (kFrom >= kTo) continue;
         std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * m_width + x0;
         if (fast) {
-            // Texel coordinates in 16.16 fixed point, stepped per pixel; the
-            // clamps absorb the rounding at the quad's edges.
+            // Texel coordinates in 16.16 fixed point, stepped per pixel from
+            // the row's first pixel; the clamps absorb the rounding at the
+            // quad's edges.
             const float u0f = uBase + (s + ka * sdx) * uSpan, v0f = vBase + (t + ka * tdx) * vSpan;
-            std::int64_t u = static_cast<std::int64_t>(u0f * 65536.0f), v = static_cast<std::int64_t>(v0f * 65536.0f);
             const std::int64_t du = static_cast<std::int64_t>(sdx * uSpan * 65536.0f);
             const std::int64_t dv = static_cast<std::int64_t>(tdx * vSpan * 65536.0f);
-            const std::uint32_t* tinted = Tints().Get(*tex, tint);
-            const std::uint32_t* source = tinted ? tinted : texels;
-            const bool white = tint.white || tinted;
-            for (int k = ka; k < kb; ++k, u += du, v += dv) {
+            std::int64_t u = static_cast<std::int64_t>(u0f * 65536.0f) + (kFrom - ka) * du;
+            std::int64_t v = static_cast<std::int64_t>(v0f * 65536.0f) + (kFrom - ka) * dv;
+            const auto fetch = [&]() {
                 int tx = static_cast<int>(u >> 16), ty = static_cast<int>(v >> 16);
                 tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
                 ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
-                const std::uint32_t texel = source[static_cast<std::size_t>(ty) * tw + tx];
+                u += du;
+                v += dv;
+                return source[static_cast<std::size_t>(ty) * tw + tx];
+            };
+            int k = kFrom;
+#if defined(__SSE2__)
+            if (m_vectorised) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i half = _mm_set1_epi16(128);
+                const __m128i full = _mm_set1_epi32(255);
+                for (; k + 4 <= kTo; k += 4) {
+                    std::uint32_t px[4];
+                    for (std::uint32_t& p : px) p = fetch();
+                    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+                    // Transparent texels leave the pixel as it is.
+                    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(raw, 24), zero);
+                    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
+                    if (!white)
+                        for (std::uint32_t& p : px) p = Apply(p, tint);
+                    const __m128i src = white ? raw : _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+                    __m128i* at = reinterpret_cast<__m128i*>(row + k);
+                    const __m128i dst = _mm_loadu_si128(at);
+                    // dst * (255 - alpha) / 255 per channel, rounded as Mul8 does.
+                    const __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
+                    const __m128i inv2 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+                    __m128i lo16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero),
+                                                                 _mm_unpacklo_epi32(inv2, inv2)), half);
+                    __m128i hi16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero),
+                                                                 _mm_unpackhi_epi32(inv2, inv2)), half);
+                    lo16 = _mm_srli_epi16(_mm_add_epi16(lo16, _mm_srli_epi16(lo16, 8)), 8);
+                    hi16 = _mm_srli_epi16(_mm_add_epi16(hi16, _mm_srli_epi16(hi16, 8)), 8);
+                    const __m128i over = _mm_add_epi32(src, _mm_packus_epi16(lo16, hi16));
+                    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, over)));
+                }
+            }
+#endif
+            for (; k < kTo; ++k) {
+                const std::uint32_t texel = fetch();
                 if ((texel >> 24) == 0) continue;
                 const std::uint32_t src = white ? texel : Apply(texel, tint);
                 row[k] = Over(src, row[k]);
             }
             continue;
         }
-        for (int k = ka; k < kb; ++k) {
+        for (int k = kFrom; k < kTo; ++k) {
             const float fs = s + k * sdx;
             const float ft = t + k * tdx;
             if (fs < 0 || fs >= 1 || ft < 0 || ft >= 1) continue;

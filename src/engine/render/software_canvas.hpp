@@ -5,7 +5,13 @@
 //
 // Cost: one pass over each quad's covered pixels; fully transparent texels
 // are skipped and opaque untinted texels are copied, so sprites with large
-// clear borders cost little.
+// clear borders cost little. The blend of plain-tinted quads runs four
+// pixels at a time with SSE2 where the machine has it; the plain path gives
+// the same bytes.
+//
+// A clip changes which pixels are drawn, never their values: texels are
+// chosen from the pixel's place on the whole canvas, so drawing a frame in
+// clipped pieces gives exactly the frame drawn whole.
 #pragma once
 
 #include "engine/render/render_backend.hpp"
@@ -27,12 +33,18 @@ public:
     void End() override {}
 
     void Resize(int width, int height);
+    // A new frame begins (Begin says so itself): tints asked for again from
+    // now on are worth keeping.
+    static void NextFrame();
     // Limits drawing and clearing to a rectangle of pixels (x, y, w, h);
     // ResetClip draws everywhere again.
     void SetClip(int x, int y, int w, int h);
     void ResetClip() { SetClip(0, 0, m_width, m_height); }
     void ClearRect(Color clear);
     const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
+    std::uint32_t* MutablePixels() { return m_pixels.data(); }
+    // Four pixels at a time where SSE2 is there (default), or one by one.
+    void SetVectorised(bool on) { m_vectorised = on; }
     std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
     // Opaque RGB PNG of the frame (libpng, fixed settings, so equal frames
     // give equal files). False with an error line.
@@ -43,6 +55,7 @@ private:
     int m_height;
     int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;
     std::vector<std::uint32_t> m_pixels;
+    bool m_vectorised = true;
 };
 
 // Writes ARGB pixels as an opaque RGB PNG (libpng, fixed settings, so equal

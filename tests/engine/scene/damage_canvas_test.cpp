@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <random>
+
 namespace {
 
-engine::QuadDesc Box(float x, float y, float size, common::Color c) {
-    engine::QuadDesc q;
+using engine::QuadDesc;
+
+QuadDesc Box(float x, float y, float size, common::Color c) {
+    QuadDesc q;
     q.corners[0] = {x, y};
     q.corners[1] = {x + size, y};
     q.corners[2] = {x + size, y + size};
@@ -14,41 +20,110 @@ engine::QuadDesc Box(float x, float y, float size, common::Color c) {
     return q;
 }
 
-// Frames of moving, appearing, vanishing and re-ordered boxes, drawn both
-// with full redraws and with damage tracking: every frame must match.
-TEST(DamageCanvas, RedrawingOnlyTheDamageGivesTheSameFrames) {
-    const int w = 64, h = 48;
-    engine::SoftwareCanvas full(w, h);
-    engine::DamageCanvas damage(w, h);
-    const common::Color red{1, 0, 0, 1}, blue{0, 0, 1, 0.5f}, green{0, 1, 0, 1};
-    for (int frame = 0; frame < 12; ++frame) {
-        std::vector<engine::QuadDesc> quads{Box(4, 4, 20, green)};  // never moves
-        quads.push_back(Box(static_cast<float>(frame * 3), 10, 12, red));
-        if (frame % 4 != 3) quads.push_back(Box(30, 20, 16, blue));
-        if (frame == 6) std::swap(quads[0], quads[1]);  // same quads, new order
-        for (engine::RenderBackend* b : {static_cast<engine::RenderBackend*>(&full), static_cast<engine::RenderBackend*>(&damage)}) {
-            b->Begin(common::Color{0.1f, 0.1f, 0.1f, 1});
-            for (const auto& q : quads) b->DrawQuad(q);
-            b->End();
-        }
-        ASSERT_EQ(full.Pixels(), damage.Canvas().Pixels()) << "frame " << frame;
-        if (frame > 0 && frame != 6) {
-            ASSERT_FALSE(damage.Damage().empty());
-            EXPECT_LT(damage.Damage().front().w * damage.Damage().front().h, w * h) << "frame " << frame;
-        }
+// A small texture with clear, see-through and opaque texels (premultiplied).
+std::shared_ptr<engine::Texture> Sprite(std::mt19937& rng, int w, int h) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    for (auto& p : px) {
+        const std::uint32_t kinds[3] = {0, 255, rng() % 256};
+        const std::uint32_t a = kinds[rng() % 3];
+        const auto c = [&] { return a ? rng() % (a + 1) : 0; };
+        p = (a << 24) | (c() << 16) | (c() << 8) | c();
     }
-    // An unchanged frame redraws nothing.
-    damage.Begin(common::Color{0.1f, 0.1f, 0.1f, 1});
-    damage.DrawQuad(Box(4, 4, 20, green));
-    damage.DrawQuad(Box(33, 10, 12, red));
-    damage.DrawQuad(Box(30, 20, 16, blue));
-    damage.End();
-    damage.Begin(common::Color{0.1f, 0.1f, 0.1f, 1});
-    damage.DrawQuad(Box(4, 4, 20, green));
-    damage.DrawQuad(Box(33, 10, 12, red));
-    damage.DrawQuad(Box(30, 20, 16, blue));
-    damage.End();
-    EXPECT_TRUE(damage.Damage().empty());
+    return std::make_shared<engine::Texture>(w, h, std::move(px));
+}
+
+// A quad anywhere (partly off the canvas too), turned and scaled, with a
+// plain tint, a gradient or a pie mask.
+QuadDesc RandomQuad(std::mt19937& rng, const std::vector<std::shared_ptr<engine::Texture>>& textures,
+                    const engine::RadialFill* radial) {
+    std::uniform_real_distribution<float> pos(-20, 180), size(3, 60), angle(0, 6.2832f), unit(0, 1);
+    const float cx = pos(rng), cy = pos(rng), w = size(rng), h = size(rng), a = unit(rng) < 0.5f ? 0 : angle(rng);
+    const common::Vec2 ex{std::cos(a) * w, std::sin(a) * w}, ey{-std::sin(a) * h, std::cos(a) * h};
+    QuadDesc q;
+    q.corners[0] = {cx, cy};
+    q.corners[1] = q.corners[0] + ex;
+    q.corners[2] = q.corners[1] + ey;
+    q.corners[3] = q.corners[0] + ey;
+    q.texture = rng() % 5 ? textures[rng() % textures.size()].get() : nullptr;
+    q.u0 = unit(rng) * 0.3f;
+    q.v0 = unit(rng) * 0.3f;
+    q.top = rng() % 3 ? common::Color::White() : common::Color{unit(rng), unit(rng), unit(rng), unit(rng)};
+    q.bottom = rng() % 6 ? q.top : common::Color{unit(rng), unit(rng), unit(rng), 1};
+    if (rng() % 8 == 0) q.radial = radial;
+    return q;
+}
+
+void DrawFrame(engine::RenderBackend& b, const std::vector<QuadDesc>& quads, common::Color clear) {
+    b.Begin(clear);
+    for (const auto& q : quads) b.DrawQuad(q);
+    b.End();
+}
+
+// Frames of quads that stay, move, appear, vanish, swap places and change
+// tint, over a backdrop, drawn both whole and through the tiles and their
+// cached layer: every frame must match pixel for pixel, the four-at-a-time
+// blend must match the plain one, and a frame equal to the last redraws
+// nothing.
+TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
+    std::mt19937 rng(5);
+    const int w = 150, h = 130;  // edge tiles are partial
+    std::vector<std::shared_ptr<engine::Texture>> textures;
+    for (int i = 0; i < 5; ++i) textures.push_back(Sprite(rng, 4 + i * 7, 5 + i * 5));
+    const engine::RadialFill radial{0.6f, 30, true};
+    engine::SoftwareCanvas whole(w, h), plain(w, h);
+    plain.SetVectorised(false);
+    engine::DamageCanvas tiled(w, h);
+
+    std::vector<QuadDesc> quads{Box(0, 0, 150, common::Color{0.3f, 0.5f, 0.8f, 1})};  // a backdrop
+    for (int i = 0; i < 40; ++i) quads.push_back(RandomQuad(rng, textures, &radial));
+    common::Color clear{0.1f, 0.1f, 0.1f, 1};
+    for (int frame = 0; frame < 120; ++frame) {
+        // Mostly settled, with a few things moving each frame and now and
+        // then a burst of change (a pop, a new row, a new backdrop colour).
+        const int changes = frame % 25 == 24 ? 15 : static_cast<int>(rng() % 4);
+        for (int c = 0; c < changes; ++c) {
+            const std::size_t i = 1 + rng() % (quads.size() - 1);
+            switch (rng() % 5) {
+                case 0: quads[i] = RandomQuad(rng, textures, &radial); break;
+                case 1:
+                    for (auto& p : quads[i].corners) p = p + common::Vec2{1.37f, -0.61f};
+                    break;
+                case 2: quads.erase(quads.begin() + static_cast<std::ptrdiff_t>(i)); break;
+                case 3: quads.insert(quads.begin() + static_cast<std::ptrdiff_t>(i), RandomQuad(rng, textures, &radial)); break;
+                default: std::swap(quads[i], quads[1 + rng() % (quads.size() - 1)]); break;
+            }
+        }
+        if (frame == 60) clear = common::Color{0.2f, 0.1f, 0.1f, 1};
+        DrawFrame(whole, quads, clear);
+        DrawFrame(plain, quads, clear);
+        DrawFrame(tiled, quads, clear);
+        ASSERT_EQ(whole.Pixels(), plain.Pixels()) << "frame " << frame;
+        ASSERT_EQ(whole.Pixels(), tiled.Canvas().Pixels()) << "frame " << frame;
+    }
+    DrawFrame(tiled, quads, clear);
+    EXPECT_TRUE(tiled.Damage().empty());
+    EXPECT_EQ(tiled.PixelsRedrawn(), 0);
+}
+
+// Small things scattered over a large screen redraw their own tiles only,
+// and the damage handed to the window covers exactly those tiles.
+TEST(DamageCanvas, ScatteredSmallChangesStayInTheirTiles) {
+    const int w = 540, h = 960, t = engine::DamageCanvas::kTile;
+    engine::DamageCanvas tiled(w, h);
+    std::vector<QuadDesc> quads{Box(0, 0, 960, common::Color{0.5f, 0.6f, 0.9f, 1})};
+    const common::Color spark{1, 1, 0, 0.8f};
+    for (int frame = 0; frame < 3; ++frame) {
+        quads.resize(1);
+        // Twelve 6-pixel sparks at far-apart places, each inside one tile.
+        for (int i = 0; i < 12; ++i)
+            quads.push_back(Box(static_cast<float>((i % 4) * 4 * t + 3 + frame * 2), static_cast<float>((i / 4) * 9 * t + 5), 6, spark));
+        DrawFrame(tiled, quads, common::Color::Black());
+    }
+    EXPECT_EQ(tiled.PixelsRedrawn(), 12 * t * t);
+    std::int64_t area = 0;
+    for (const auto& r : tiled.Damage()) area += static_cast<std::int64_t>(r.w) * r.h;
+    EXPECT_EQ(area, tiled.PixelsRedrawn());
+    EXPECT_EQ(tiled.Damage().size(), 12u);
 }
 
 }  // namespace
