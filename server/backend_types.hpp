@@ -30,6 +30,7 @@ struct BackendRequest {
     common::RequestArgs args;   // query or form, decoded
     std::string authorization;  // the "Authorization" header, "" when absent
     std::string origin;         // the "Origin" header, "" when absent
+    std::string host;           // the "Host" header
     std::string peer;           // the client's address
 };
 

@@ -3,11 +3,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "common/log.hpp"
 #include "common/number_format.hpp"
 #include "server/html.hpp"
+#include "server/secure_random.hpp"
+#include "server/sha256.hpp"
 
 namespace server {
 namespace {
@@ -58,6 +61,7 @@ std::string NoticeText(const std::string& code) {
     if (code == "bad_address") return "Enter the address the payout should go to (at most 200 characters).";
     if (code == "unknown_offer") return "This offer is not available.";
     if (code == "closed") return "Cash-outs are closed at the moment.";
+    if (code == "resent") return "This form was already sent. Your request is listed below if it went through.";
     return "";
 }
 
@@ -126,14 +130,45 @@ CashoutPage::LinkCheck CashoutPage::CheckLink(const common::RequestArgs& args, L
     std::string token = tokens_.TokenOf(*found);
     std::string expected = common::CashoutSignature(token, link.userId, link.timestamp, signingKey_);
     if (token.empty() || !common::SignaturesEqual(expected, link.signature)) return LinkCheck::BadSignature;
+    link.authorization = token;
     if (std::llabs(std::stoll(link.timestamp) - now) > kLinkWindowSeconds) return LinkCheck::Expired;
     player = std::move(*found);
     return LinkCheck::Valid;
 }
 
+std::string CashoutPage::FormToken(const Link& link, const std::string& nonce) {
+    return nonce + "." +
+           HmacSha256Hex(link.authorization, "cashout-form|" + link.userId + "|" + link.signature + "|" + nonce);
+}
+
+bool CashoutPage::FormTokenMatches(const Link& link, const std::string& token, std::string& nonce) {
+    std::size_t dot = token.find('.');
+    if (dot != 32 || token.size() != 32 + 1 + 64) return false;
+    nonce = token.substr(0, dot);
+    if (!std::all_of(nonce.begin(), nonce.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        return false;
+    return common::SignaturesEqual(FormToken(link, nonce), token);
+}
+
+namespace {
+
+// "scheme://host[:port]" -> "host[:port]"
+std::string Authority(const std::string& origin) {
+    std::size_t scheme = origin.find("://");
+    return scheme == std::string::npos ? origin : origin.substr(scheme + 3);
+}
+
+}  // namespace
+
 BackendResponse CashoutPage::Handle(const BackendRequest& request) {
     std::int64_t now = clock_();
     bool post = request.method == "POST";
+    if (post && !request.origin.empty() && request.origin != "null" && Authority(request.origin) != request.host) {
+        common::LogWarning("vexel-server: cash-out form posted from another site refused");
+        BackendResponse refused =
+            ErrorPage(403, "This request came from another site", "Open the cash-out page again from the game.");
+        return refused;
+    }
     BackendResponse response;
     LinkCheck check = LinkCheck::Malformed;
     try {
@@ -145,7 +180,14 @@ BackendResponse CashoutPage::Handle(const BackendRequest& request) {
             if (check != LinkCheck::Valid) return;
             response.playerId = player.id;
             if (post) {
-                std::string notice = RequestWithdrawal(request.args, player, session, now);
+                std::string nonce;
+                if (!FormTokenMatches(link, Arg(request.args, "form_token"), nonce)) {
+                    check = LinkCheck::BadForm;
+                    return;
+                }
+                std::string notice = session.ClaimOnce("cashout-form:" + nonce, now)
+                                         ? RequestWithdrawal(request.args, player, session, now)
+                                         : "resent";
                 response.status = 303;
                 response.headers = {{"Location", LinkQuery(link) + "&notice=" + notice},
                                     {"Cache-Control", "no-store"}};
@@ -154,7 +196,8 @@ BackendResponse CashoutPage::Handle(const BackendRequest& request) {
                 return;
             }
             std::vector<WithdrawalRecord> withdrawals = session.ListWithdrawals(player.id);
-            response.body = RenderPage(player, link, withdrawals, NoticeText(Arg(request.args, "notice")));
+            response.body = RenderPage(player, link, withdrawals, NoticeText(Arg(request.args, "notice")),
+                                       FormToken(link, RandomHex(16)));
             PageHeaders(response);
         });
     } catch (const std::exception& e) {
@@ -165,6 +208,9 @@ BackendResponse CashoutPage::Handle(const BackendRequest& request) {
         case LinkCheck::Valid: return response;
         case LinkCheck::Expired:
             return ErrorPage(403, "This link has expired", "Open the cash-out page again from the game.");
+        case LinkCheck::BadForm:
+            common::LogWarning("vexel-server: cash-out form without a valid token refused");
+            return ErrorPage(403, "This form is not valid", "Open the cash-out page again from the game.");
         case LinkCheck::Malformed:
         case LinkCheck::BadSignature:
             break;
@@ -215,7 +261,7 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
 
 std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link,
                                     const std::vector<WithdrawalRecord>& withdrawals,
-                                    const std::string& notice) const {
+                                    const std::string& notice, const std::string& formToken) const {
     std::string html = "<h1>Cash out</h1>";
     if (!notice.empty())
         html += "<section class=\"notice\" id=\"notice\">" + EscapeHtml(notice) + "</section>";
@@ -249,6 +295,7 @@ std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link
                     "<input type=\"hidden\" name=\"timestamp\" value=\"" + EscapeHtml(link.timestamp) + "\">"
                     "<input type=\"hidden\" name=\"signature\" value=\"" + EscapeHtml(link.signature) + "\">"
                     "<input type=\"hidden\" name=\"cash_id\" value=\"" + EscapeHtml(id) + "\">"
+                    "<input type=\"hidden\" name=\"form_token\" value=\"" + EscapeHtml(formToken) + "\">"
                     "<input type=\"text\" name=\"address\" required maxlength=\"200\" "
                     "placeholder=\"Payout address (e-mail)\" aria-label=\"Payout address\">"
                     "<button type=\"submit\">Request $" + EscapeHtml(common::FormatMoney(offer.outAmount)) +

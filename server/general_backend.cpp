@@ -1,31 +1,80 @@
 #include "server/general_backend.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "common/number_format.hpp"
+#include "common/reply_envelope.hpp"
 
 namespace server {
 namespace {
 
-constexpr std::size_t kMaxValue = 1024;
+using common::Json;
+
+// The keys the game sends on each path; nothing else is kept.
+struct Kind {
+    const char* path;
+    const char* name;
+    std::vector<const char*> keys;
+};
+
+const std::vector<Kind>& Kinds() {
+    static const std::vector<Kind> kinds = {
+        {"/api/login", "general_login", {"af_id", "bundle_id", "timestamp", "idfa", "version"}},
+        {"/api/ab_test_tag", "ab_test_tag",
+         {"af_id", "bundle_id", "timestamp", "test_no", "test_name", "test_group", "test_group_name"}},
+        {"/api/ad_worth", "ad_worth",
+         {"af_id", "bundle_id", "timestamp", "network_id", "ad_source", "type", "revenue", "idfa"}},
+    };
+    return kinds;
+}
+
+BackendResponse Reply(int status, int code, const std::string& message, Json data) {
+    BackendResponse response;
+    response.status = status;
+    response.code = code;
+    Json body = Json::object();
+    body["code"] = code;
+    body["message"] = message;
+    body["data"] = std::move(data);
+    response.body = body.dump();
+    return response;
+}
 
 }  // namespace
 
-GeneralBackend::GeneralBackend(const ServerConfig& config, Storage& storage, Clock clock)
-    : config_(config), storage_(storage), clock_(clock ? std::move(clock) : Clock(SystemClock)) {}
+GeneralBackend::GeneralBackend(const ServerConfig& config, Storage& storage, Clock clock, GeneralLimits limits)
+    : config_(config), storage_(storage), clock_(clock ? std::move(clock) : Clock(SystemClock)), limits_(limits) {}
+
+bool GeneralBackend::Admit(const std::string& peer) {
+    auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(ratesMutex_);
+    if (rates_.size() > 100000) {
+        // Forget the addresses whose allowance has refilled anyway.
+        for (auto it = rates_.begin(); it != rates_.end();)
+            it = now - it->second.at > limits_.window ? rates_.erase(it) : std::next(it);
+    }
+    Rate& rate = rates_[peer];
+    if (now - rate.at > limits_.window) {
+        rate.at = now;
+        rate.count = 0;
+    }
+    return ++rate.count <= limits_.requestsPerWindow;
+}
 
 BackendResponse GeneralBackend::Handle(const BackendRequest& request) {
-    using common::Json;
-    BackendResponse response;
-    Json body = Json::object();
-    const char* kind = nullptr;
+    const Kind* kind = nullptr;
+    for (const Kind& k : Kinds())
+        if (request.method == "POST" && request.path == k.path) kind = &k;
+    if (!kind) return Reply(404, 1404, "no such request", nullptr);
+    if (!Admit(request.peer))
+        return Reply(429, kCodeTooManyRequests, "too many requests from this address; try again in a minute",
+                     nullptr);
+
     Json data = Json::object();
-    if (request.method == "POST" && request.path == "/api/login") {
-        kind = "general_login";
-    } else if (request.method == "POST" && request.path == "/api/ab_test_tag") {
-        kind = "ab_test_tag";
-    } else if (request.method == "POST" && request.path == "/api/ad_worth") {
-        kind = "ad_worth";
+    if (request.path == "/api/ad_worth") {
         auto source = request.args.find("ad_source");
         double worth = config_.adWorthDefault;
         if (source != request.args.end()) {
@@ -34,35 +83,27 @@ BackendResponse GeneralBackend::Handle(const BackendRequest& request) {
         }
         data["worth"] = common::DoubleText(worth);
     }
-    if (!kind) {
-        response.status = 404;
-        response.code = 1404;
-        body["code"] = 1404;
-        body["message"] = "no such request";
-        body["data"] = nullptr;
-        response.body = body.dump();
-        return response;
-    }
     Json payload = Json::object();
-    for (const auto& [key, value] : request.args)
-        payload[key] = value.size() <= kMaxValue ? value : value.substr(0, kMaxValue);
+    for (const char* key : kind->keys) {
+        auto it = request.args.find(key);
+        if (it == request.args.end()) continue;
+        payload[key] = it->second.size() <= limits_.maxValue ? it->second : it->second.substr(0, limits_.maxValue);
+    }
+    // The device is the attribution id, else the advertising id.
+    std::string device;
+    for (const char* key : {"af_id", "idfa"})
+        if (device.empty() && payload.contains(key)) device = payload[key].get<std::string>();
     try {
         std::int64_t now = clock_();
-        storage_.Run([&](StorageSession& session) { session.InsertEvent(0, kind, payload.dump(), now); });
+        std::string text = payload.dump();
+        storage_.Run([&](StorageSession& session) {
+            session.InsertDeviceEvent(kind->name, device, text, now, limits_.eventsPerDevice);
+        });
     } catch (const std::exception& e) {
         common::LogError(std::string("vexel-server: general ") + request.path + " failed: " + e.what());
-        response.code = 1500;
-        body["code"] = 1500;
-        body["message"] = "the server could not store the report";
-        body["data"] = nullptr;
-        response.body = body.dump();
-        return response;
+        return Reply(200, 1500, "the server could not store the report", nullptr);
     }
-    body["code"] = 0;
-    body["message"] = "";
-    body["data"] = std::move(data);
-    response.body = body.dump();
-    return response;
+    return Reply(200, 0, "", std::move(data));
 }
 
 }  // namespace server

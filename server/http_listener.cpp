@@ -281,6 +281,7 @@ struct HttpListener::State {
         }
         request.authorization = Header(connection, MHD_HTTP_HEADER_AUTHORIZATION);
         request.origin = Header(connection, "Origin");
+        request.host = Header(connection, MHD_HTTP_HEADER_HOST);
         request.peer = PeerOf(connection);
         BackendResponse response;
         try {

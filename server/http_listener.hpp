@@ -38,6 +38,7 @@ struct HttpRequest {
     std::string body;           // decoded
     std::string authorization;  // "" when absent
     std::string origin;         // the "Origin" header, "" when absent
+    std::string host;           // the "Host" header
     std::string peer;           // the client's address
 };
 

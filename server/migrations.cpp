@@ -173,6 +173,27 @@ ALTER TABLE players ADD COLUMN spin_shots_unspent INTEGER NOT NULL DEFAULT 0;
      R"sql(
 ALTER TABLE players ADD COLUMN spin_shots_unspent BIGINT NOT NULL DEFAULT 0;
 )sql"},
+
+    // 4: the device of a general-backend event (its history is bounded per
+    // device), and keys used once (the cash-out form's tokens).
+    {R"sql(
+ALTER TABLE events ADD COLUMN device TEXT NOT NULL DEFAULT '';
+CREATE INDEX events_device ON events(device, kind, id);
+CREATE TABLE used_once (
+  key TEXT PRIMARY KEY,
+  at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX used_once_at ON used_once(at);
+)sql",
+     R"sql(
+ALTER TABLE events ADD COLUMN device TEXT NOT NULL DEFAULT '';
+CREATE INDEX events_device ON events(device, kind, id);
+CREATE TABLE used_once (
+  key TEXT PRIMARY KEY,
+  at BIGINT NOT NULL
+);
+CREATE INDEX used_once_at ON used_once(at);
+)sql"},
 };
 
 }  // namespace

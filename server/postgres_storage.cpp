@@ -291,6 +291,22 @@ public:
              {Num(playerId), kind, payload, Num(at)});
     }
 
+    void InsertDeviceEvent(const std::string& kind, const std::string& device, const std::string& payload,
+                           std::int64_t at, int keep) override {
+        Hold("INSERT INTO events (player_id, kind, payload, at, device) VALUES (0, $1, $2, $3, $4)",
+             {kind, payload, Num(at), device});
+        Hold("DELETE FROM events WHERE device = $1 AND kind = $2 AND id <= (SELECT id FROM events "
+             "WHERE device = $1 AND kind = $2 ORDER BY id DESC LIMIT 1 OFFSET $3)",
+             {device, kind, Num(keep)});
+    }
+
+    bool ClaimOnce(const std::string& key, std::int64_t at) override {
+        Hold("DELETE FROM used_once WHERE at < $1", {Num(at - 2 * 86400)});
+        Result r = Read("INSERT INTO used_once (key, at) VALUES ($1, $2) ON CONFLICT (key) DO NOTHING RETURNING 1",
+                        {key, Num(at)});
+        return PQntuples(r.get()) > 0;
+    }
+
 private:
     void Hold(const char* sql, std::vector<std::string> params) { held_.push_back({sql, std::move(params)}); }
 

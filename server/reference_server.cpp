@@ -50,6 +50,7 @@ BackendRequest ToBackendRequest(const HttpRequest& http) {
     }
     request.authorization = http.authorization;
     request.origin = http.origin;
+    request.host = http.host;
     request.peer = http.peer;
     return request;
 }
@@ -153,7 +154,7 @@ bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
                                                 options.signingKey, clock);
     state->cashout = std::make_unique<CashoutPage>(state->config, *state->storage, *state->tokens,
                                                    options.signingKey, clock);
-    state->general = std::make_unique<GeneralBackend>(state->config, *state->storage, clock);
+    state->general = std::make_unique<GeneralBackend>(state->config, *state->storage, clock, options.generalLimits);
 
     HttpLimits gameLimits = options.limits;
     gameLimits.threads = threads;

@@ -39,6 +39,7 @@
 #include <string>
 
 #include "server/backend_types.hpp"
+#include "server/general_backend.hpp"
 #include "server/http_listener.hpp"
 #include "server/server_config.hpp"
 
@@ -58,6 +59,7 @@ struct ServerOptions {
     Clock clock;                 // default: the system clock
     int threadsPerListener = 0;  // 0: enough for 64 requests at once (the general one gets up to 16)
     HttpLimits limits;           // body size, connections, deadlines (threads come from above)
+    GeneralLimits generalLimits; // what the general backend keeps, and its allowance per address
     bool logRequests = true;
 };
 

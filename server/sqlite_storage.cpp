@@ -406,6 +406,33 @@ private:
         s.Step();
     }
 
+    void InsertDeviceEvent(const std::string& kind, const std::string& device, const std::string& payload,
+                           std::int64_t at, int keep) override {
+        {
+            Statement s = Prepare(
+                "INSERT INTO events (player_id, kind, payload, at, device) VALUES (0, ?1, ?2, ?3, ?4)");
+            s.Bind(1, kind).Bind(2, payload).Bind(3, at).Bind(4, device);
+            s.Step();
+        }
+        Statement s = Prepare(
+            "DELETE FROM events WHERE device = ?1 AND kind = ?2 AND id <= (SELECT id FROM events "
+            "WHERE device = ?1 AND kind = ?2 ORDER BY id DESC LIMIT 1 OFFSET ?3)");
+        s.Bind(1, device).Bind(2, kind).Bind(3, keep);
+        s.Step();
+    }
+
+    bool ClaimOnce(const std::string& key, std::int64_t at) override {
+        {
+            Statement s = Prepare("DELETE FROM used_once WHERE at < ?1");
+            s.Bind(1, at - 2 * 86400);
+            s.Step();
+        }
+        Statement s = Prepare("INSERT OR IGNORE INTO used_once (key, at) VALUES (?1, ?2)");
+        s.Bind(1, key).Bind(2, at);
+        s.Step();
+        return sqlite3_changes(db_) == 1;
+    }
+
     sqlite3* db_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 

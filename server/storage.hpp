@@ -108,6 +108,14 @@ public:
     // playerId 0 when the event belongs to no known player.
     virtual void InsertEvent(std::int64_t playerId, const std::string& kind,
                              const std::string& payloadJson, std::int64_t at) = 0;
+    // An event of a device that is no known player (the general backend's
+    // reports), of which only the `keep` newest of its kind are kept.
+    virtual void InsertDeviceEvent(const std::string& kind, const std::string& device,
+                                   const std::string& payloadJson, std::int64_t at, int keep) = 0;
+
+    // Records `key` as used at `at`; false when it already was (one-time
+    // tokens). Keys older than two days are forgotten.
+    virtual bool ClaimOnce(const std::string& key, std::int64_t at) = 0;
 };
 
 class Storage {

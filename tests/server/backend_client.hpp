@@ -60,9 +60,10 @@ public:
 
     Reply GetRaw(const std::string& target) { return ToReply(http_.Get(target.c_str())); }
 
-    Reply PostForm(const std::string& path, const std::map<std::string, std::string>& form) {
+    Reply PostForm(const std::string& path, const std::map<std::string, std::string>& form,
+                   const httplib::Headers& headers = {}) {
         httplib::Params params(form.begin(), form.end());
-        return ToReply(http_.Post(path.c_str(), params));
+        return ToReply(http_.Post(path.c_str(), headers, params));
     }
 
 private:
@@ -78,6 +79,15 @@ private:
 
     httplib::Client http_;
 };
+
+// The one-time token of a cash-out page's forms ("" when it has none).
+inline std::string FormTokenOf(const std::string& html) {
+    const std::string marker = "name=\"form_token\" value=\"";
+    std::size_t at = html.find(marker);
+    if (at == std::string::npos) return "";
+    at += marker.size();
+    return html.substr(at, html.find('"', at) - at);
+}
 
 // A server on free loopback ports with a clock the test moves.
 struct RunningServer {

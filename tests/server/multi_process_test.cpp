@@ -147,8 +147,13 @@ TEST_F(TwoProcesses, TwoWithdrawalsRacingThroughBothSpendTheBalanceOnce) {
         for (int i = 0; i < 2; ++i) {
             racers.emplace_back([&, i] {
                 BackendClient client(Port(i));
+                // Each racer posts the form of a page of its own.
+                auto page = client.Get("/api/withdraw/verify", {{"user_id", userId}, {"timestamp", timestamp},
+                                                                {"signature", form.at("signature")}});
+                auto mine = form;
+                mine["form_token"] = servertest::FormTokenOf(page.text);
                 start.arrive_and_wait();
-                auto reply = client.PostForm("/api/withdraw/verify", form);
+                auto reply = client.PostForm("/api/withdraw/verify", mine);
                 notices[i] = reply.location.substr(reply.location.rfind('=') + 1);
             });
         }

@@ -226,6 +226,26 @@ TEST_P(Store, AReportRacingThroughTwoStoresIsKeptOnce) {
     EXPECT_EQ(Query("SELECT count(*) FROM reports"), "20");
 }
 
+TEST_P(Store, KeysAreClaimedOnceAndDeviceHistoriesKeepTheNewest) {
+    auto storage = Open();
+    ASSERT_TRUE(storage);
+    std::vector<bool> claims;
+    storage->Run([&](server::StorageSession& session) {
+        claims = {session.ClaimOnce("form:a", 1000), session.ClaimOnce("form:a", 1001), session.ClaimOnce("form:b", 1002)};
+        for (int i = 0; i < 7; ++i) session.InsertDeviceEvent("login", "dev-1", std::to_string(i), 10 + i, 3);
+        session.InsertDeviceEvent("login", "dev-2", "x", 20, 3);
+        session.InsertDeviceEvent("ad", "dev-1", "y", 21, 3);
+    });
+    EXPECT_EQ(claims, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(Query("SELECT count(*) FROM events WHERE device = 'dev-1' AND kind = 'login'"), "3");
+    EXPECT_EQ(Query("SELECT min(payload) FROM events WHERE device = 'dev-1' AND kind = 'login'"), "4");
+    EXPECT_EQ(Query("SELECT count(*) FROM events"), "5");
+    // Two days on, an old key is forgotten and can be claimed again.
+    bool again = false;
+    storage->Run([&](server::StorageSession& session) { again = session.ClaimOnce("form:a", 1000 + 3 * 86400); });
+    EXPECT_TRUE(again);
+}
+
 TEST_P(Store, StoresOpenedTogetherMigrateOnce) {
     std::vector<std::unique_ptr<server::Storage>> stores(4);
     std::vector<std::thread> threads;
