@@ -1,14 +1,50 @@
 #include "economy/game_manager.hpp"
 
+#include <cstdio>
+
 #include "board/app_const.hpp"
 #include "common/log.hpp"
 #include "common/number_format.hpp"
+#include "economy/health_center.hpp"
+#include "economy/rate_helper.hpp"
+#include "economy/rewards_reward.hpp"
+#include "economy/statistic_modul.hpp"
+#include "engine/preferences.hpp"
+#include "engine/resources/resources.hpp"
+#include "platform/qz_utils.hpp"
+#include "play/bubble_core.hpp"
+#include "ui/text_getter.hpp"
 #include "ui/ui_command_registry.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace economy {
+namespace {
+
+constexpr int kNoBallNotice = 30002;
+constexpr int kAdNotCompletedNotice = 30010;
+constexpr const char* kOfflineConfig = "config/offline";
+
+void Notice(int textKey) { ui::UIManager::CallUICmd(ui::UICommands::ShowNotice, ui::UIArgs{ui::TextGetter::Get(textKey)}); }
+
+}  // namespace
+
+std::string BallCountEventName(int n) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "ball_%04d", n);
+    return buf;
+}
+
+bool SendsBallCountEvent(int n) {
+    if (n <= 50) return n >= 1;
+    if (n <= 1000) return n % 50 == 0;
+    if (n <= 9000) return n % 500 == 0;
+    return false;
+}
 
 GameManager::~GameManager() {
     if (Instance == this) Instance = nullptr;
+    if (HealthCenter::TrackEvent) HealthCenter::TrackEvent = nullptr;
+    StatisticModul::TrackEvent = nullptr;
 }
 
 void GameManager::InitInstance() { Instance = this; }
@@ -16,38 +52,177 @@ void GameManager::InitInstance() { Instance = this; }
 void GameManager::InitManager() {
     if (m_wired) return;
     m_wired = true;
-    // No turntable panel yet: the offer is declined at once, so the board
-    // goes on (it scrolls and reopens aiming when the panel closes).
+    common::LogInfo("初始化gamemanager");
+    auto track = [](const std::string& name) {
+        if (Instance) Instance->TrackEvent(name);
+    };
+    HealthCenter::TrackEvent = track;
+    StatisticModul::TrackEvent = track;
+
+    engine::GameObject* self = gameObject();
+    healthCenter = self ? self->GetComponent<HealthCenter>() : nullptr;
+    if (!healthCenter && self) healthCenter = self->AddComponent<HealthCenter>();
+    if (healthCenter) healthCenter->InitInstance();
+
+    statisticModul = self ? self->GetComponent<StatisticModul>() : nullptr;
+    if (!statisticModul && self) statisticModul = self->AddComponent<StatisticModul>();
+    if (statisticModul) statisticModul->InitWithoutOther();
+
+    m_rewardDatas = std::make_unique<RewardDatas>();
+    rewardDatas = m_rewardDatas.get();
+    rewardDatas->Init();
+
+    // A build without the turntable panel declines the offer at once, so the
+    // board goes on (it scrolls and reopens aiming when the panel closes).
     ui::UICommandRegistry::Register(ui::UICommands::OpenTurnTable, [](const ui::UIArgs&) {
-        common::LogInfo("turntable offered; no panel yet, closing it");
+        if (ui::UICommandRegistry::HandlerCount(ui::UICommands::OpenTurnTable) > 1) return;
+        common::LogInfo("turntable offered; no turntable panel, closing it");
         ui::UICommandRegistry::Call(ui::UICommands::CloseTurntablePanel);
     });
 }
 
-void GameManager::StartConnection() {}
+void GameManager::StartConnection() { ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelOpen); }
 
-void GameManager::StartGame() {}
-
-bool GameManager::CanShootBall() { return true; }
-
-void GameManager::BeginShootBall() {}
-
-bool GameManager::UploadRewardInfo(int matchCount, int fallCount) {
-    const int cleared = matchCount + fallCount;
-    common::LogInfo("shot settled: matched " + std::to_string(matchCount) + ", fallen " + std::to_string(fallCount));
-    return cleared >= BubblesCore::AppConst::ShowTurntableBubbleCount;
+void GameManager::StartGame() {
+    if (play::BubbleCore::Instance) play::BubbleCore::Instance->StartGame();
+    else common::LogError("StartGame: the scene has no BubbleCore");
 }
 
-bool GameManager::UploadRewardInfoOnly(int matchCount, int fallCount, float doller) {
-    common::LogInfo("prop-time shot settled: matched " + std::to_string(matchCount) + ", fallen " +
-                    std::to_string(fallCount) + ", dollars " + common::FloatText(doller));
+bool GameManager::StartOffline() {
+    m_offline = true;
+    const auto config = engine::Resources::LoadJson(kOfflineConfig);
+    if (!config || !config->is_object()) {
+        common::LogError(std::string("offline play needs the bundled ") + kOfflineConfig + ".json");
+        return false;
+    }
+    // Balls full from now on: the stamp lies a whole cap of intervals back.
+    if (healthCenter && config->contains("physical_strength")) {
+        common::Json balls = (*config)["physical_strength"];
+        const long long cap = balls.value("max_physical_strength", 0);
+        const long long interval = balls.value("recovery_interval_time", 0);
+        healthCenter->_differenceTime = 0;
+        balls["dice_lifestamp"] = HealthCenter::DeviceNow() - cap * interval;
+        healthCenter->SetHealthData(balls);
+    }
+    if (statisticModul) {
+        statisticModul->ChangeCurrencyToMicros(CurrencyType::chip, 0, 0);
+        statisticModul->ChangeCurrencyToMicros(CurrencyType::money, 0, 0);
+        statisticModul->InitLuckyFreeData(0, 1, 0, 30);
+    }
+    if (config->contains("normal_reward")) {
+        common::InnerMsg msg((*config)["normal_reward"]);
+        msg.msgType = common::InnerMessageType::RewardConfig;
+        rewardDatas->DealMsg(msg);
+    }
+    TurntableFirstFree = true;
+    return true;
+}
+
+bool GameManager::CanShootBall() {
+    if (healthCenter && healthCenter->curHealth > 0) return true;
+    HandleNoHealthEvent();
     return false;
 }
 
-void GameManager::AddDestoryBlockCount(int) {}
-void GameManager::HandleUserStartBallCount() {}
-void GameManager::HandleNoHealthEvent() {}
-void GameManager::CheckFresher() {}
-void GameManager::TrackEvent(const std::string&) {}
+void GameManager::BeginShootBall() {
+    if (healthCenter) healthCenter->UseHealth();
+}
+
+void GameManager::HandleNoHealthEvent() {
+    if (healthCenter && healthCenter->curHealth > 0) return;
+    if (healthCenter && healthCenter->CanWatchAdToAddHealth()) ui::UIManager::CallUICmd(ui::UICommands::GetBallPanelOpen);
+    else Notice(kNoBallNotice);
+}
+
+void GameManager::AddDestoryBlockCount(int add) {
+    if (statisticModul) statisticModul->AddDestoryBlockCount(add);
+}
+
+void GameManager::HandleUserStartBallCount() {
+    TrackEvent("ball_fire");
+    const int n = engine::Preferences::GetInt(USER_BALL_COUNT_KEY, 0) + 1;
+    engine::Preferences::SetInt(USER_BALL_COUNT_KEY, n);
+    if (SendsBallCountEvent(n)) TrackEvent(BallCountEventName(n));
+}
+
+std::string GameManager::ShotCoinsText(int matchCount, int fallCount) {
+    const float coins = RateHelper::MatchCoin * static_cast<float>(matchCount) +
+                        RateHelper::FallCoin * static_cast<float>(fallCount);
+    return common::FloatText(coins);
+}
+
+bool GameManager::UploadRewardInfo(int matchCount, int fallCount) {
+    HandleUserStartBallCount();
+    const int cleared = matchCount + fallCount;
+    AddDestoryBlockCount(cleared);
+    const bool offerTurntable =
+        cleared >= BubblesCore::AppConst::ShowTurntableBubbleCount && RateHelper::IsShow(cleared);
+    Upload({RewardsReward(static_cast<int>(RewardCategory::chip), ShotCoinsText(matchCount, fallCount), 0, 0)},
+           cleared);
+    return offerTurntable;
+}
+
+bool GameManager::UploadRewardInfoOnly(int matchCount, int fallCount, float doller) {
+    HandleUserStartBallCount();
+    const int cleared = matchCount + fallCount;
+    AddDestoryBlockCount(cleared);
+    Upload({RewardsReward(static_cast<int>(RewardCategory::chip), ShotCoinsText(matchCount, fallCount), 0, 0),
+            RewardsReward(static_cast<int>(RewardCategory::money), common::FloatText(doller), 0, 0)},
+           cleared);
+    return false;
+}
+
+void GameManager::Upload(const std::vector<RewardsReward>& rewards, int bubbleNum) {
+    if (UploadHook) {
+        UploadHook(static_cast<int>(RewardGetterSource::normal), rewards, bubbleNum, 0);
+        return;
+    }
+    // Offline (or before the server link is up): the awards stay local.
+    std::string text;
+    for (const auto& r : rewards) text += r.ToString();
+    common::LogInfo("shot settled locally: " + text);
+}
+
+void GameManager::OnPlayRewardVideoResult(platform::ADType adsType, bool result) {
+    using platform::ADType;
+    if (adsType == ADType::turntable) {
+        if (result) {
+            ui::UIManager::CallUICmd(ui::UICommands::StartTurnTableRoll);
+            TrackEvent("turntable_ad_complete");
+        } else {
+            Notice(kAdNotCompletedNotice);
+            ui::UIManager::CallUICmd(ui::UICommands::StartTurnTableRoll_Interupt);
+        }
+        return;
+    }
+    if (adsType == ADType::healthAd) {
+        if (result) {
+            if (WatchVideoAddHealthHook) {
+                WatchVideoAddHealthHook();
+            } else if (healthCenter) {
+                // No backend to ask: the refill is granted here.
+                healthCenter->AddAdRefill();
+                ui::UIManager::CallUICmd(ui::UICommands::GlobalLoading, ui::UIArgs{false});
+            }
+            TrackEvent("ball_add_ad_complete");
+        } else {
+            Notice(kAdNotCompletedNotice);
+            ui::UIManager::CallUICmd(ui::UICommands::GlobalLoading, ui::UIArgs{false});
+        }
+        return;
+    }
+    if (!result) Notice(kAdNotCompletedNotice);
+}
+
+void GameManager::CheckFresher() {
+    if (!statisticModul) return;
+    if (statisticModul->Coin().CurrentMicros() == 0 || statisticModul->Dollar().CurrentMicros() == 0)
+        ui::UIManager::CallUICmd(ui::UICommands::OpenFresher);
+}
+
+void GameManager::TrackEvent(const std::string& eventName) {
+    if (TrackEventHook) TrackEventHook(eventName);
+    else platform::QzUtils::TrackEvent(eventName);
+}
 
 }  // namespace economy

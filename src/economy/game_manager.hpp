@@ -8,11 +8,14 @@
 // refills and turntable spins. Lives on the start object; main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/map_datas.hpp"
 #include "economy/reward_datas.hpp"
+#include "economy/rewards_reward.hpp"
 #include "engine/scene/component.hpp"
 #include "platform/ad_type.hpp"
 #include "support/i_manager.hpp"
@@ -43,6 +46,9 @@ public:
     void StartConnection();
     // The configuration is in: the board starts.
     void StartGame();
+    // --offline: the bundled configuration stands in for the backend's (balls
+    // full, balances zero, the turntable's tables); nothing is sent or stored.
+    bool StartOffline();
 
     // A touch begins: false (and the extra-balls panel or a notice) with no ball left.
     bool CanShootBall();
@@ -83,11 +89,30 @@ public:
 
     static constexpr const char* USER_BALL_COUNT_KEY = "Vexel_UserBallCount";
 
-private:
+    // Where the seams to the server link and the native services lead until
+    // they are wired through util and the inner message centre (tests set
+    // them too): the reward report (origin, rewards, bubble_num,
+    // free_turntable), the advert ball refill, and analytics events.
+    using UploadFn = std::function<void(int, const std::vector<RewardsReward>&, int, int)>;
+    static inline UploadFn UploadHook;
+    static inline std::function<void()> WatchVideoAddHealthHook;
+    static inline std::function<void(const std::string&)> TrackEventHook;
+
     void TrackEvent(const std::string& eventName);
+    // The coins of a shot in the default float text.
+    static std::string ShotCoinsText(int matchCount, int fallCount);
+
+private:
+    void Upload(const std::vector<RewardsReward>& rewards, int bubbleNum);
 
     std::unique_ptr<RewardDatas> m_rewardDatas;
     bool m_wired = false;
+    bool m_offline = false;
 };
+
+// "ball_0001" … the name of the n-th settled shot's milestone event.
+std::string BallCountEventName(int n);
+// Every shot up to 50, every 50th up to 1000, every 500th up to 9000.
+bool SendsBallCountEvent(int n);
 
 }  // namespace economy

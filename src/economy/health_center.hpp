@@ -51,11 +51,15 @@ public:
     bool CanWatchAdToAddHealth() const { return healthData.opportunity_ad_healthy > 0; }
     double GetRecoverTime() const;
 
+    // The device's UTC seconds now, through DeviceClock.
+    static std::int64_t DeviceNow();
     // The device clock, whole UTC seconds (the request channel's by default;
     // tests and headless replays set their own).
     static inline std::function<std::int64_t()> DeviceClock;
     // The push SDK's user tags (the platform installs it).
     static inline std::function<void(const common::Json&)> SetPushTags;
+    // Analytics events ("ball_add_useUp"); the game manager installs it.
+    static inline std::function<void(const std::string&)> TrackEvent;
 
     double _currTime = 0;
     double _differenceTime = 0;

@@ -15,6 +15,10 @@ int PickHelper::RandomIndexByWeight(const std::vector<int>& weightArray) {
     // Inclusive of both ends, from 0.
     const int a = total >= 2147483647LL ? common::Random::Range(0, 2147483647)
                                          : common::Random::Range(0, static_cast<int>(total) + 1);
+    return IndexForDraw(weightArray, a);
+}
+
+int PickHelper::IndexForDraw(const std::vector<int>& weightArray, long long a) {
     long long running = 0;
     for (std::size_t i = 0; i < weightArray.size(); ++i) {
         running += weightArray[i];

@@ -12,6 +12,8 @@ public:
     // reaches it: index 0 answers a draw of 0 even with weight 0, and an
     // all-zero array gives 0. -1 only for an empty array.
     static int RandomIndexByWeight(const std::vector<int>& weightArray);
+    // The index a draw of `a` (0..sum inclusive) lands on.
+    static int IndexForDraw(const std::vector<int>& weightArray, long long a);
     // The highest threshold not above the condition (thresholds ascending);
     // -1 when the condition is below all of them.
     static int PickSection(float condition, const std::vector<int>& sectionArray);

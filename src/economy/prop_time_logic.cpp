@@ -1,16 +1,96 @@
 #include "economy/prop_time_logic.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/app_const.hpp"
+#include "common/log.hpp"
+#include "common/number_format.hpp"
+#include "common/random.hpp"
+#include "economy/prop_time_progress.hpp"
+#include "economy/rate_helper.hpp"
+#include "economy/reward_datas.hpp"
+#include "economy/statistic_modul.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/engine.hpp"
+#include "engine/preferences.hpp"
+#include "engine/resources/resources.hpp"
 #include "play/bubble.hpp"
+#include "play/bubble_manager.hpp"
+#include "play/input_data.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace economy {
+namespace {
 
-PropTimeLogic::PropTimeLogic() { Instance = this; }
+constexpr const char* kRewardIntegral = "3:2,10:3,15:4,20:5";
+constexpr const char* kDollarProbability = "0:100,40:70,60:40,80:20,90:0";
+constexpr const char* kMoneyIconPath = "Prefabs/UI/HUD/money_Prop";
+constexpr int kPropTimeSeconds = 60;
+constexpr int kTriggerIntegral = 100;
+constexpr int kNoMatchedIntegral = 1;
+
+bool ParseWhole(const std::string& text, int& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size()) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+double MoneyBalance() {
+    return StatisticModul::Instance ? FromMicros(StatisticModul::Instance->Dollar().CurrentMicros()) : 0.0;
+}
+
+}  // namespace
+
+ConfigTable ParseConfigTable(const std::string& text) {
+    ConfigTable table;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string piece = text.substr(start, comma - start);
+        const std::size_t colon = piece.find(':');
+        int threshold = 0;
+        int value = 0;
+        if (colon == std::string::npos || !ParseWhole(piece.substr(0, colon), threshold) ||
+            !ParseWhole(piece.substr(colon + 1), value)) {
+            common::LogError("malformed table \"" + text + "\"");
+            return {};
+        }
+        table.emplace_back(threshold, value);
+        start = comma + 1;
+    }
+    return table;
+}
+
+int GetConfigValue(double count, const ConfigTable& table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (i + 1 == table.size()) return table[i].second;
+        if (count >= table[i].first && count < table[i + 1].first) return table[i].second;
+    }
+    return -1;
+}
+
+PropTimeLogic::PropTimeLogic()
+    : m_rewardIntegralTable(ParseConfigTable(kRewardIntegral)),
+      m_dollarProbabilityTable(ParseConfigTable(kDollarProbability)) {
+    Instance = this;
+}
 
 PropTimeLogic::~PropTimeLogic() {
     if (Instance == this) Instance = nullptr;
 }
 
-void PropTimeLogic::Start() {}
+void PropTimeLogic::Start() {
+    m_moneyIcon = engine::Resources::LoadTemplate(kMoneyIconPath);
+    if (!m_moneyIcon) common::LogWarning(std::string("no dollar icon at ") + kMoneyIconPath);
+    if (engine::Preferences::HasKey(m_key)) {
+        m_integral = engine::Preferences::GetInt(m_key, 0);
+        if (PropTimeProgress::Instance) PropTimeProgress::Instance->Add(m_integral);
+    }
+}
 
 bool PropTimeLogic::AddIntegral(int f, int m, float& doller) {
     Micros exact = 0;
@@ -19,19 +99,108 @@ bool PropTimeLogic::AddIntegral(int f, int m, float& doller) {
     return inPropTime;
 }
 
-bool PropTimeLogic::AddIntegral(int, int, Micros& doller) {
+bool PropTimeLogic::AddIntegral(int f, int m, Micros& doller) {
     doller = 0;
-    return false;
+    if (m_isStartPropTime) {
+        m_score += f + m;
+        m_coinCount += static_cast<double>(RateHelper::MatchCoin) * f + static_cast<double>(RateHelper::FallCoin) * m;
+        doller = m_rewardDoller;
+        m_rewardDollerSum += m_rewardDoller;
+        m_rewardDoller = 0;
+        play::InputData::Instance().PushProp(BubblesCore::NodeType::BOMB, true);
+        return true;
+    }
+    const int points = f + m > 0 ? m_integral + GetConfigValue(f + m, m_rewardIntegralTable)
+                                 : m_integral - kNoMatchedIntegral;
+    m_integral = std::max(points, 0);
+    engine::Preferences::SetInt(m_key, m_integral);
+    engine::Preferences::Save();
+    if (m_integral < kTriggerIntegral) {
+        if (PropTimeProgress::Instance) PropTimeProgress::Instance->Add(m_integral);
+        return false;
+    }
+    play::InputData::Instance().PushProp(BubblesCore::NodeType::BOMB, true);
+    if (PropTimeProgress::Instance) {
+        PropTimeProgress::Instance->Add(kTriggerIntegral);
+        PropTimeProgress::Instance->EnterShowTime(static_cast<float>(kPropTimeSeconds));
+    }
+    ShowTime();
+    return true;
 }
 
-void PropTimeLogic::UpdateDollarStatue(play::Bubble&) {}
+bool PropTimeLogic::GivesDollar() const { return common::Random::Range(0, 100) < m_dollarProbability; }
 
-void PropTimeLogic::AddDollar() { m_rewardDoller += ToMicros(0.01); }
+void PropTimeLogic::ShowTime() {
+    m_isStartPropTime = true;
+    m_integral = 0;
+    m_rewardDoller = 0;
+    m_dollarProbability = GetConfigValue(MoneyBalance(), m_dollarProbabilityTable);
+    common::LogInfo("prop time starts; dollar chance " + std::to_string(m_dollarProbability) + "%");
+    if (auto* bubbles = play::BubbleManager::Instance) {
+        for (const auto& [id, bubble] : bubbles->m_activeBubbles) {
+            if (!bubble || bubble->isPop()) continue;
+            if (GivesDollar()) {
+                bubble->DollerAttachment();
+                m_dollerBubbles.push_back(id);
+            }
+        }
+    }
+    engine::Preferences::SetInt(m_key, m_integral);
+}
 
-engine::GameObject* PropTimeLogic::GetDollarShow(engine::GameObject*) { return nullptr; }
+void PropTimeLogic::UpdateDollarStatue(play::Bubble& b) {
+    if (!m_isStartPropTime || b.isPop()) return;
+    if (GivesDollar()) {
+        b.DollerAttachment();
+        m_dollerBubbles.push_back(b.ID);
+    }
+}
 
-void PropTimeLogic::RemoveDollarShow(engine::GameObject*) {}
+void PropTimeLogic::AddDollar() { m_rewardDoller += ToMicros(BubblesCore::AppConst::RewardDollarCount); }
 
-void PropTimeLogic::EndShowTime() {}
+void PropTimeLogic::EndShowTime() {
+    if (!m_isStartPropTime) return;
+    ui::UIManager::CallUICmd(ui::UICommands::ShowFeverPanel,
+                             ui::UIArgs{std::to_string(m_score), common::FloatText(static_cast<float>(m_coinCount)),
+                                        common::FloatText(static_cast<float>(FromMicros(m_rewardDollerSum)))});
+    m_isStartPropTime = false;
+    m_integral = 0;
+    m_score = 0;
+    m_coinCount = 0;
+    m_rewardDoller = 0;
+    m_rewardDollerSum = 0;
+    m_dollarProbability = 0;
+    if (auto* bubbles = play::BubbleManager::Instance) {
+        for (const std::string& id : m_dollerBubbles)
+            if (play::Bubble* b = bubbles->FindBubble(id)) b->ClearDoller();
+    }
+    m_dollerBubbles.clear();
+}
+
+engine::GameObject* PropTimeLogic::GetDollarShow(engine::GameObject* parent) {
+    engine::GameObject* icon = nullptr;
+    if (!m_dollarShow.empty()) {
+        icon = m_dollarShow.front();
+        m_dollarShow.pop_front();
+    } else {
+        if (!m_moneyIcon || !parent) return nullptr;
+        icon = parent->GetEngine().Instantiate(m_moneyIcon, parent);
+        if (!icon) return nullptr;
+        if (auto sprite = RewardDatas::GetRewardIcon(RewardDatas::GetMoneyRewardIconName(true)))
+            if (auto* sr = icon->GetComponent<engine::SpriteRenderer>()) sr->SetSprite(sprite);
+    }
+    icon->SetParent(parent);
+    icon->SetLocalPosition({0, 0, -0.5f});
+    icon->SetActive(true);
+    icon->SetLocalScale(1.0f);
+    return icon;
+}
+
+void PropTimeLogic::RemoveDollarShow(engine::GameObject* icon) {
+    if (!icon) return;
+    icon->SetParent(nullptr);
+    icon->SetActive(false);
+    m_dollarShow.push_back(icon);
+}
 
 }  // namespace economy

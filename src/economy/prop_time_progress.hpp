@@ -3,13 +3,14 @@
 // time it counts down from 100 to 0 over the phase and ends it at 0.
 #pragma once
 
+#include "common/vector.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/tween/tween.hpp"
 #include "ui/ui_base_element.hpp"
 
 namespace engine {
 class Text;
-class RectTransform;
+class Image;
 class Animator;
 }
 
@@ -39,10 +40,9 @@ private:
 
     engine::Text* m_add = nullptr;
     engine::Text* m_value = nullptr;
-    engine::RectTransform* m_mask = nullptr;
+    engine::Image* m_mask = nullptr;
     engine::Animator* m_an = nullptr;
     engine::Animator* m_flyAn = nullptr;
-    engine::GameObject* m_fly = nullptr;
     common::Vec3 m_addPos{};
     int m_v = 0;
     float m_shown = 0;

@@ -19,6 +19,10 @@ public:
     // figures fit 64 bits.
     static std::optional<long long> GetBigIntNum(const std::string& value);
     static std::optional<long long> GetBigIntNum(const common::Json& value);
+    // The figure in the "N0" form ("150,000,000,000,000,000,000"), grouped on
+    // its digits so that no whole-number type bounds it; nullopt as above.
+    static std::optional<std::string> GetBigIntN0(const std::string& value);
+    static std::optional<std::string> GetBigIntN0(const common::Json& value);
     // 999, 1k, 1.2k, 12.3k, 1.2m, 1.234b, 1.050b, 1b.
     static std::string GetItemNumShowStr(long long n);
 };

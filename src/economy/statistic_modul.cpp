@@ -1,5 +1,8 @@
 #include "economy/statistic_modul.hpp"
 
+#include <cstdlib>
+#include <string>
+
 #include "common/log.hpp"
 #include "ui/ui_manager.hpp"
 
@@ -45,19 +48,122 @@ void StatisticModul::AddCurrencyMicros(CurrencyType ctype, Micros increment, flo
     Refresh(ctype, old, changeTime);
 }
 
-void StatisticModul::InitWithoutOther() {}
+void StatisticModul::InitWithoutOther() {
+    if (RegisterDealer) {
+        RegisterDealer(common::InnerMessageType::AdRatio, this);
+        RegisterDealer(common::InnerMessageType::Balance, this);
+        RegisterDealer(common::InnerMessageType::Login, this);
+    }
+}
 
-void StatisticModul::DealMsg(const common::InnerMsg&) {}
+namespace {
+
+// A reply value as a whole number (its text form parsed); false when absent or not one.
+bool ReadWhole(const common::Json& data, const char* key, int& out) {
+    auto it = data.find(key);
+    if (it == data.end()) {
+        common::LogError(std::string("login reply: no \"") + key + "\"");
+        return false;
+    }
+    const std::string text = common::TextForm(*it);
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size()) {
+        common::LogError(std::string("login reply: \"") + key + "\" is not a whole number: " + text);
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ReadAmount(const common::Json& data, const char* key, Micros& out) {
+    auto it = data.find(key);
+    if (it == data.end()) {
+        common::LogError(std::string("balance: no \"") + key + "\"");
+        return false;
+    }
+    const std::string text = common::TextForm(*it);
+    if (!ParseMicros(text, out)) {
+        common::LogError(std::string("balance: \"") + key + "\" is not a number: " + text);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void StatisticModul::DealMsg(const common::InnerMsg& msg) {
+    using common::InnerMessageType;
+    const common::Json& data = msg.data;
+    if (msg.msgType == InnerMessageType::Balance) {
+        if (!data.is_object()) {
+            common::LogError("balance is not an object");
+            return;
+        }
+        Micros chips = 0;
+        Micros money = 0;
+        if (!ReadAmount(data, "chips", chips)) return;
+        ChangeCurrencyToMicros(CurrencyType::chip, chips, 0);
+        if (!ReadAmount(data, "money", money)) return;
+        ChangeCurrencyToMicros(CurrencyType::money, money, 0);
+    } else if (msg.msgType == InnerMessageType::Login) {
+        if (!data.is_object()) {
+            common::LogError("login data is not an object");
+            return;
+        }
+        int mode = 0;
+        int status = 0;
+        int count = 0;
+        if (!ReadWhole(data, "open_active_turntable", mode) || !ReadWhole(data, "active_turntable_status", status) ||
+            !ReadWhole(data, "user_active_turntable_num", count))
+            return;
+        common::LogInfo("active_turntable_status : " + std::to_string(status));
+        common::LogInfo("user_active_turntable_num : " + std::to_string(count));
+        int condition = 30;
+        auto it = data.find("active_turntable_num");
+        if (it != data.end() && !it->is_null() && !ReadWhole(data, "active_turntable_num", condition)) return;
+        InitLuckyFreeData(count, mode, status, condition);
+    }
+    // AdRatio is accepted and not used.
+}
+
+void StatisticModul::SendProgress() const {
+    const float progress =
+        GetLuckFreeCondition != 0 ? static_cast<float>(DestoryBlockCount) / static_cast<float>(GetLuckFreeCondition) : 0.0f;
+    ui::UIManager::CallUICmd(ui::UICommands::RefreshTurntableProgress, ui::UIArgs{progress});
+}
 
 void StatisticModul::InitLuckyFreeData(int count, int mode, int status, int condition) {
     DestoryBlockCount = count;
     LuckyFreeMode = mode;
     LuckyFreeStatus = status;
     GetLuckFreeCondition = condition;
+    SendProgress();
+    ui::UIManager::CallUICmd(ui::UICommands::SetTruntableEntranceAvailable_LuckyFree, ui::UIArgs{mode == 1});
+    if (status == 2) {
+        ui::UIManager::CallUICmd(ui::UICommands::SetActiveTurntableRedpoint, ui::UIArgs{false});
+        ui::UIManager::CallUICmd(ui::UICommands::SetTruntableAnim_LuckyFree, ui::UIArgs{false});
+    } else {
+        ui::UIManager::CallUICmd(ui::UICommands::SetTruntableAnim_LuckyFree, ui::UIArgs{true});
+    }
 }
 
-void StatisticModul::AddDestoryBlockCount(int add) { DestoryBlockCount += add; }
+void StatisticModul::AddDestoryBlockCount(int add) {
+    DestoryBlockCount += add;
+    if (DestoryBlockCount >= GetLuckFreeCondition) {
+        DestoryBlockCount = GetLuckFreeCondition;
+        if (LuckyFreeStatus == 0) {
+            if (TrackEvent) TrackEvent("turntable_daily");
+            LuckyFreeStatus = 1;
+        }
+    }
+    SendProgress();
+}
 
-void StatisticModul::GetLuckyFree() { LuckyFreeStatus = 2; }
+void StatisticModul::GetLuckyFree() {
+    LuckyFreeStatus = 2;
+    ui::UIManager::CallUICmd(ui::UICommands::SetTruntableAnim_LuckyFree, ui::UIArgs{false});
+    if (TrackEvent) TrackEvent("turntable_daily_ed");
+}
 
 }  // namespace economy

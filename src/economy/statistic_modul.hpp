@@ -6,6 +6,9 @@
 // Lives on the game manager's object; main thread only.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "common/inner_msg.hpp"
 #include "economy/currency.hpp"
 #include "engine/scene/component.hpp"
@@ -42,7 +45,13 @@ public:
     void AddDestoryBlockCount(int add);
     void GetLuckyFree();
 
+    // Analytics events and the inner message centre's registry; the game
+    // manager installs both.
+    static inline std::function<void(const std::string&)> TrackEvent;
+    static inline std::function<void(common::InnerMessageType, common::IInnerMsgDealer*)> RegisterDealer;
+
 private:
+    void SendProgress() const;
     Currency* Find(CurrencyType ctype);
     void Refresh(CurrencyType ctype, Micros old, float changeTime);
 

@@ -46,7 +46,12 @@ bool StartOffline(engine::GameStartContext& ctx) {
     platform::StartScene::SetGameManagerStart([] {
         if (auto* gm = economy::GameManager::Instance) gm->InitManager();
     });
-    platform::StartScene::SetConnectionStarter([] { ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelClose); });
+    // The bundled figures come in on the first frame, where the backend's
+    // replies would start.
+    platform::StartScene::SetConnectionStarter([] {
+        if (auto* gm = economy::GameManager::Instance) gm->StartOffline();
+        ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelClose);
+    });
     if (!ctx.traceFile.empty() && !OpenRunTrace(ctx.traceFile)) return false;
     if (!ctx.engine.LoadScene(kScene)) {
         common::LogError(std::string("no scene ") + kScene);

@@ -74,8 +74,9 @@ protected:
         platform::RegisterGameComponents();
         play::RegisterPlayComponents();
         platform::StartScene::ResetHooks();
-        platform::StartScene::SetGameManagerStart([] {});
-        platform::StartScene::SetConnectionStarter([] {});
+        // Offline figures: a full cap of balls, the bundled prize tables.
+        platform::StartScene::SetGameManagerStart([] { economy::GameManager::Instance->InitManager(); });
+        platform::StartScene::SetConnectionStarter([] { economy::GameManager::Instance->StartOffline(); });
         ui::UIManager::ResetForTests();
         NodeManager::Instance().Reset();
         play::InputData::Instance().Reset();
@@ -315,9 +316,16 @@ TEST_F(BoardView, WinningShotShowsFireworksThenOffersTheTurntableAndScrollsOnlyA
     // A luck value this high makes the odds of a 12-bubble shot certain.
     engine::Preferences::SetFloat("Vexel_RateHelper_X", 10.0f);
     Boot(903);
+    // A turntable panel that stays open until the test closes it.
+    ui::UICommandRegistry::Register(ui::UICommands::OpenTurnTable, [](const ui::UIArgs&) {});
     std::vector<std::pair<ui::UICommands, double>> sent;
     ui::UICommandRegistry::SetObserver([&](ui::UICommands cmd) {
-        if (cmd != ui::UICommands::RefreshHUDTopBar) sent.emplace_back(cmd, Now());  // the awards' balance updates
+        // Leave out the balance, ball-energy and lucky-free updates of every shot and frame.
+        using ui::UICommands;
+        for (UICommands economy : {UICommands::RefreshHUDTopBar, UICommands::SetHealthCount,
+                                   UICommands::SetHealthRecoverTime, UICommands::RefreshTurntableProgress})
+            if (cmd == economy) return;
+        sent.emplace_back(cmd, Now());
     });
     bool mapMoved = false;
     On(NodeEvent::loadlevel, [&](const NodeEventPayload&) { mapMoved = true; });

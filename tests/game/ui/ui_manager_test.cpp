@@ -41,7 +41,7 @@ TEST_F(UITest, LayersAreBuiltInOrderAndMissingPanelTemplatesAreSkippedByName) {
     EXPECT_NE(mgr.noticeModul->updatePanel, nullptr);
     EXPECT_NE(mgr.hud->topBar, nullptr);
     EXPECT_NE(mgr.secondUI->feverPanel, nullptr);
-    EXPECT_TRUE(Logged("Prefabs/UI/HUD/Health2", common::LogLevel::Warning));
+    EXPECT_NE(mgr.healthUI, nullptr);
 
     // Each notice-layer panel subscribed once, to its own commands.
     for (auto cmd : {UICommands::ShowNotice, UICommands::GlobalLoading, UICommands::LoadingPanelOpen,

@@ -1,0 +1,124 @@
+// Ball energy: the count and countdown as functions of the stamp, the offset
+// to the backend's clock and the device clock; spending and granting balls.
+#include "economy/health_center.hpp"
+
+#include "economy_fixture.hpp"
+
+namespace {
+
+using economy::HealthCenter;
+using ui::UICommands;
+
+class BallEnergy : public economytest::EconomyTest {
+protected:
+    // The login reply's figures, the stamp `ago` seconds before now.
+    void Login(int cap, int interval, int ago, int extras, int adRefills = 3) {
+        ASSERT_TRUE(health.SetHealthData({{"max_physical_strength", std::to_string(cap)},
+                                          {"dice_lifestamp", std::to_string(now - ago)},
+                                          {"opportunity_ad_healthy", adRefills},
+                                          {"recovery_interval_time", interval},
+                                          {"dice_extra", extras},
+                                          {"recovery_num", 2}}));
+    }
+    std::string Countdown() {
+        const auto texts = Sent(UICommands::SetHealthRecoverTime);
+        return texts.empty() ? "<none>" : Arg<std::string>(texts.back(), 0);
+    }
+    HealthCenter health;
+};
+
+TEST_F(BallEnergy, CountAndCountdownFollowTheStampExtrasAndCap) {
+    struct Case {
+        int ago, extras;
+        int balls;
+        const char* countdown;
+    } cases[] = {
+        {1500, 0, 2, "Next ball in 05:00"},  // 2.5 intervals in: half of one left
+        {1501, 0, 2, "Next ball in 04:59"},
+        {1200, 0, 2, "Next ball in 10:00"},  // a ball has just come: a whole interval to the next
+        {99999, 0, 5, ""},                   // full: no countdown
+        {3000, 2, 7, ""},                    // extras on top of a full cap
+        {1800, 2, 5, ""},                    // 3 timed + 2 extras reach the cap: hidden while refilling
+        {0, 0, 0, "Next ball in 10:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ago);
+        sent.clear();
+        Login(5, 600, c.ago, c.extras);
+        EXPECT_EQ(health.CalcHealth(), c.balls);
+        EXPECT_EQ(Countdown(), c.countdown);
+        const auto counts = Sent(UICommands::SetHealthCount);
+        ASSERT_EQ(counts.size(), 1u);
+        EXPECT_EQ(Arg<int>(counts[0], 0), c.balls);
+        EXPECT_EQ(Arg<int>(counts[0], 1), 5);
+    }
+}
+
+TEST_F(BallEnergy, SpendingAtTheCapStartsAFullIntervalAndBelowItKeepsTheProgress) {
+    Login(5, 600, 99999, 0);
+    health.CalcHealth();
+    health.UseHealth();
+    EXPECT_EQ(health.CalcHealth(), 4);
+    EXPECT_EQ(Countdown(), "Next ball in 10:00");
+    now += 100;
+    EXPECT_EQ(health.CalcHealth(), 4);
+    EXPECT_EQ(Countdown(), "Next ball in 08:20");
+    health.UseHealth();  // below the cap: one ball fewer, same progress
+    EXPECT_EQ(health.CalcHealth(), 3);
+    EXPECT_EQ(Countdown(), "Next ball in 08:20");
+    now += 500;
+    EXPECT_EQ(health.CalcHealth(), 4);
+}
+
+TEST_F(BallEnergy, ExtrasGoFirstAndATurntablePrizeAddsExtrasEvenAtTheCap) {
+    Login(5, 600, 99999, 2);
+    EXPECT_EQ(health.CalcHealth(), 7);
+    health.UseHealth();
+    health.UseHealth();
+    EXPECT_EQ(health.healthData.dice_extra, 0);
+    EXPECT_EQ(health.CalcHealth(), 5);
+    EXPECT_EQ(Countdown(), "");
+    health.GetHealth(3, true);
+    EXPECT_EQ(health.CalcHealth(), 8);
+}
+
+TEST_F(BallEnergy, TheLastBallSendsTheUsedUpEventAndAnAdvertRefillAddsTimedBalls) {
+    Login(5, 600, 600, 0);
+    ASSERT_EQ(health.CalcHealth(), 1);
+    health.UseHealth();
+    EXPECT_EQ(health.CalcHealth(), 0);
+    EXPECT_EQ(events, std::vector<std::string>{"ball_add_useUp"});
+    health.AddAdRefill();  // recovery_num 2
+    EXPECT_EQ(health.CalcHealth(), 2);
+}
+
+TEST_F(BallEnergy, TheBackendClockOffsetComesFromLoginRepliesOnly) {
+    Login(5, 600, 0, 0);
+    // The backend's clock runs 1,500 s ahead of the device's.
+    health.UpdateServerTime(7, std::to_string(now + 9999), nullptr);  // a configuration reply: ignored
+    EXPECT_EQ(health.CalcHealth(), 0);
+    health.UpdateServerTime(2, std::to_string(now + 1500), nullptr);
+    EXPECT_EQ(health.CalcHealth(), 2);
+    EXPECT_EQ(Countdown(), "Next ball in 05:00");
+}
+
+TEST_F(BallEnergy, ReplyTagsRefreshTheAdvertRefillsLeft) {
+    Login(5, 600, 0, 0, 3);
+    ASSERT_EQ(Arg<int>(Sent(UICommands::SetGetBallChance).back(), 0), 3);
+    health.UpdateServerTime(15, "", {{"opportunity_ad_healthy", "0"}});
+    EXPECT_FALSE(health.CanWatchAdToAddHealth());
+    EXPECT_EQ(Arg<int>(Sent(UICommands::SetGetBallChance).back(), 0), 0);
+}
+
+TEST_F(BallEnergy, AMalformedFigureStopsAtThatKeyAndKeepsTheOnesBefore) {
+    EXPECT_FALSE(health.SetHealthData({{"max_physical_strength", 5},
+                                       {"dice_lifestamp", 100},
+                                       {"opportunity_ad_healthy", 1},
+                                       {"recovery_interval_time", "soon"}}));
+    EXPECT_EQ(health.healthData.max_physical_strength, 5);
+    EXPECT_EQ(health.diceLifeStamp, 100);
+    EXPECT_EQ(health.healthData.recovery_interval_time, 0);
+    EXPECT_FALSE(health.SetHealthData(nullptr));
+}
+
+}  // namespace
