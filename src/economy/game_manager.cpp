@@ -9,7 +9,12 @@
 #include "economy/rate_helper.hpp"
 #include "economy/rewards_reward.hpp"
 #include "economy/statistic_modul.hpp"
+#include "engine/engine.hpp"
 #include "engine/preferences.hpp"
+#include "net/i_qz_util.hpp"
+#include "net/inner_message_center.hpp"
+#include "net/qz_request_msg.hpp"
+#include "platform/application_scene.hpp"
 #include "engine/resources/resources.hpp"
 #include "platform/qz_utils.hpp"
 #include "play/bubble_core.hpp"
@@ -41,10 +46,28 @@ bool SendsBallCountEvent(int n) {
     return false;
 }
 
+GameManager::GameManager() = default;
+
 GameManager::~GameManager() {
     if (Instance == this) Instance = nullptr;
-    if (HealthCenter::TrackEvent) HealthCenter::TrackEvent = nullptr;
-    StatisticModul::TrackEvent = nullptr;
+}
+
+void GameManager::OnDestroy() {
+    // The channel lives on the native library's object, across scenes.
+    if (util) {
+        if (m_utilHandles.size() == 3) {
+            util->OnReceiveSuccessTask().Unsubscribe(m_utilHandles[0]);
+            util->OnReceiveFailureTask().Unsubscribe(m_utilHandles[1]);
+            util->OnPlayRewardVideoResult().Unsubscribe(m_utilHandles[2]);
+        }
+        m_utilHandles.clear();
+    }
+    if (Instance == this) {
+        HealthCenter::TrackEvent = nullptr;
+        StatisticModul::TrackEvent = nullptr;
+        StatisticModul::RegisterDealer = nullptr;
+        net::InnerMessageCenter::Links() = {};
+    }
 }
 
 void GameManager::InitInstance() { Instance = this; }
@@ -59,6 +82,8 @@ void GameManager::InitManager() {
     HealthCenter::TrackEvent = track;
     StatisticModul::TrackEvent = track;
 
+    WireServerLink();
+
     engine::GameObject* self = gameObject();
     healthCenter = self ? self->GetComponent<HealthCenter>() : nullptr;
     if (!healthCenter && self) healthCenter = self->AddComponent<HealthCenter>();
@@ -66,11 +91,17 @@ void GameManager::InitManager() {
 
     statisticModul = self ? self->GetComponent<StatisticModul>() : nullptr;
     if (!statisticModul && self) statisticModul = self->AddComponent<StatisticModul>();
+    StatisticModul::RegisterDealer = [](common::InnerMessageType type, common::IInnerMsgDealer* dealer) {
+        net::InnerMessageCenter::RegisterInnerMsgDealer(type, dealer);
+    };
     if (statisticModul) statisticModul->InitWithoutOther();
 
     m_rewardDatas = std::make_unique<RewardDatas>();
     rewardDatas = m_rewardDatas.get();
     rewardDatas->Init();
+    net::InnerMessageCenter::RegisterInnerMsgDealer(common::InnerMessageType::RewardConfig, rewardDatas);
+    net::InnerMessageCenter::RegisterInnerMsgDealer(common::InnerMessageType::FixedAward, rewardDatas);
+    net::InnerMessageCenter::RegisterInnerMsgDealer(common::InnerMessageType::Checkpoint, &mapDatas);
 
     // A build without the turntable panel declines the offer at once, so the
     // board goes on (it scrolls and reopens aiming when the panel closes).
@@ -81,7 +112,70 @@ void GameManager::InitManager() {
     });
 }
 
-void GameManager::StartConnection() { ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelOpen); }
+void GameManager::WireServerLink() {
+    engine::GameObject* self = gameObject();
+    engine::GameObject* native =
+        self ? self->GetEngine().Find(platform::QzApplication::LibraryObjectName()) : nullptr;
+    if (native)
+        for (const auto& c : native->Components())
+            if (auto* channel = dynamic_cast<net::IQzUtil*>(c.get())) util = channel;
+    if (!util) {
+        common::LogInfo("no request channel on \"" + platform::QzApplication::LibraryObjectName() +
+                        "\": nothing goes to the backend");
+        return;
+    }
+    m_utilHandles = {
+        util->OnReceiveFailureTask().Subscribe([this](const net::QzRequestMsg& m) { OnReceiveFailureTask(m); }),
+        util->OnReceiveSuccessTask().Subscribe([this](const net::QzRequestMsg& m) { OnReceiveSuccessTask(m); }),
+        util->OnPlayRewardVideoResult().Subscribe(
+            [this](platform::ADType type, bool result) { OnPlayRewardVideoResult(type, result); }),
+    };
+    std::swap(m_utilHandles[0], m_utilHandles[1]);  // kept as success, failure, video
+    m_innerMessageCenter = std::make_unique<net::InnerMessageCenter>(util);
+    innerMessageCenter = m_innerMessageCenter.get();
+    FillLinks();
+}
+
+void GameManager::FillLinks() {
+    net::GameLinks& links = net::InnerMessageCenter::Links();
+    links.StartGame = [] {
+        if (Instance) Instance->StartGame();
+    };
+    links.SetVideoBiding = [](bool on) {
+        if (Instance) Instance->videoBiding = on;
+    };
+    links.SetTurntableFirstFree = [](bool on) {
+        if (Instance) Instance->TurntableFirstFree = on;
+    };
+    links.SetCashSwitch = [](bool on) {
+        if (Instance) Instance->cash_switch = on;
+    };
+    links.SetHealthData = [](const common::Json& dic) {
+        if (HealthCenter::Instance) HealthCenter::Instance->SetHealthData(dic);
+    };
+    links.AddHealthByAd = [] {
+        if (HealthCenter::Instance) HealthCenter::Instance->AddAdRefill();
+    };
+    links.SetRateA = [](float v) { RateHelper::a = v; };
+    links.SetRateB = [](float v) { RateHelper::b = v; };
+    links.SetMatchCoin = [](float v) { RateHelper::MatchCoin = v; };
+    links.SetFallCoin = [](float v) { RateHelper::FallCoin = v; };
+}
+
+void GameManager::StartConnection() {
+    ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelOpen);
+    if (innerMessageCenter) innerMessageCenter->CheckUpgrade();
+}
+
+void GameManager::OnReceiveSuccessTask(const net::QzRequestMsg& msg) {
+    if (msg.requestUrl != net::RequestUrl::checkVersion && healthCenter)
+        healthCenter->UpdateServerTime(static_cast<int>(msg.requestUrl), msg.time, msg.tag);
+    if (innerMessageCenter) innerMessageCenter->DealSuccessfulMessage(msg);
+}
+
+void GameManager::OnReceiveFailureTask(const net::QzRequestMsg& msg) {
+    if (innerMessageCenter) innerMessageCenter->DealFailureMessage(msg);
+}
 
 void GameManager::StartGame() {
     if (play::BubbleCore::Instance) play::BubbleCore::Instance->StartGame();
@@ -177,6 +271,12 @@ void GameManager::Upload(const std::vector<RewardsReward>& rewards, int bubbleNu
         UploadHook(static_cast<int>(RewardGetterSource::normal), rewards, bubbleNum, 0);
         return;
     }
+    if (innerMessageCenter) {
+        common::Json list = common::Json::array();
+        for (const auto& r : rewards) list.push_back(r.ToDictionary());
+        innerMessageCenter->UploadPublicRewardInfo(static_cast<int>(RewardGetterSource::normal), list, bubbleNum, 0);
+        return;
+    }
     // Offline (or before the server link is up): the awards stay local.
     std::string text;
     for (const auto& r : rewards) text += r.ToString();
@@ -199,6 +299,8 @@ void GameManager::OnPlayRewardVideoResult(platform::ADType adsType, bool result)
         if (result) {
             if (WatchVideoAddHealthHook) {
                 WatchVideoAddHealthHook();
+            } else if (innerMessageCenter) {
+                innerMessageCenter->WatchVideoAddHealth();
             } else if (healthCenter) {
                 // No backend to ask: the refill is granted here.
                 healthCenter->AddAdRefill();
@@ -222,6 +324,7 @@ void GameManager::CheckFresher() {
 
 void GameManager::TrackEvent(const std::string& eventName) {
     if (TrackEventHook) TrackEventHook(eventName);
+    else if (util) util->TrackEvent(eventName);
     else platform::QzUtils::TrackEvent(eventName);
 }
 

@@ -8,6 +8,7 @@
 // refills and turntable spins. Lives on the start object; main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ class StatisticModul;
 class GameManager : public engine::Component, public support::IManager {
 public:
     static inline GameManager* Instance = nullptr;
+    GameManager();
     ~GameManager() override;
 
     void InitInstance() override;
@@ -69,8 +71,8 @@ public:
     // After a money prize: the fresher panel when a balance is exactly 0.
     void CheckFresher();
 
-    void OnReceiveSuccessTask(net::QzRequestMsg& msg);
-    void OnReceiveFailureTask(net::QzRequestMsg& msg);
+    void OnReceiveSuccessTask(const net::QzRequestMsg& msg);
+    void OnReceiveFailureTask(const net::QzRequestMsg& msg);
     void OnPlayRewardVideoResult(platform::ADType adsType, bool result);
 
     net::IQzUtil* util = nullptr;
@@ -105,7 +107,16 @@ public:
 private:
     void Upload(const std::vector<RewardsReward>& rewards, int bubbleNum);
 
+    void OnDestroy() override;
+
+    // The request channel on the native library's object, or null (offline,
+    // bare tests): then nothing is sent.
+    void WireServerLink();
+    void FillLinks();
+
     std::unique_ptr<RewardDatas> m_rewardDatas;
+    std::unique_ptr<net::InnerMessageCenter> m_innerMessageCenter;
+    std::vector<std::uint64_t> m_utilHandles;
     bool m_wired = false;
     bool m_offline = false;
 };

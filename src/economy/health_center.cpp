@@ -130,7 +130,13 @@ int HealthCenter::CalcHealth() {
     // No figures yet (before the login reply): nothing refills.
     const double timed = interval > 0 ? std::min(std::floor(elapsed / interval), static_cast<double>(cap)) : 0.0;
     curHealth = static_cast<int>(healthData.dice_extra + std::max(timed, 0.0));
-    ui::UIManager::CallUICmd(ui::UICommands::SetHealthCount, ui::UIArgs{curHealth, cap});
+    // The view is told when a figure changes, not every frame: the same
+    // command sixty times a second would only repeat what it shows.
+    if (!m_sentOnce || curHealth != m_sentCount || cap != m_sentCap) {
+        ui::UIManager::CallUICmd(ui::UICommands::SetHealthCount, ui::UIArgs{curHealth, cap});
+        m_sentCount = curHealth;
+        m_sentCap = cap;
+    }
     std::string text;
     if (curHealth < cap && interval > 0) {
         const double r = _totalRecoverTime - elapsed;
@@ -142,7 +148,11 @@ int HealthCenter::CalcHealth() {
         std::snprintf(buf, sizeof buf, "%02lld:%02lld", (seconds / 60) % 60, seconds % 60);
         text = ui::TextGetter::Get(30001) + buf;
     }
-    ui::UIManager::CallUICmd(ui::UICommands::SetHealthRecoverTime, ui::UIArgs{text});
+    if (!m_sentOnce || text != m_sentText) {
+        ui::UIManager::CallUICmd(ui::UICommands::SetHealthRecoverTime, ui::UIArgs{text});
+        m_sentText = text;
+    }
+    m_sentOnce = true;
     return curHealth;
 }
 

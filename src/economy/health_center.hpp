@@ -73,6 +73,12 @@ private:
     double Now() const;
     double Elapsed(double now) const;
     void SendChance() const;
+
+    // What the view was last told.
+    bool m_sentOnce = false;
+    int m_sentCount = 0;
+    int m_sentCap = 0;
+    std::string m_sentText;
 };
 
 }  // namespace economy

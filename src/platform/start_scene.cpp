@@ -54,6 +54,7 @@ void StartScene::Awake() {
 
 void StartScene::Start() {
     if (auto& connect = TheHooks().startConnection) connect();
+    else if (auto* gm = economy::GameManager::Instance) gm->StartConnection();
     else OpenLoadingPanel();
 }
 

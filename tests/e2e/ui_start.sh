@@ -12,9 +12,11 @@ grep -q 'scene "BubbleGame" loaded' "$work/start.log" || { echo "the game scene 
 grep -q 'LoadingPanel init' "$work/start.log" || { echo "the loading panel was not built"; exit 1; }
 if grep -q 'AddressSanitizer\|runtime error' "$work/start.log"; then cat "$work/start.log"; exit 1; fi
 
-# The trace names every UI command; the plain start sends only the loading panel's open.
+# The trace names every UI command; the plain start opens the loading panel
+# before anything else, then asks the backend for its version.
 "$game" --headless --seed 1 --frames 5 --data-dir "$work/data" --trace "$work/trace.jsonl" >/dev/null 2>&1
-[ "$(cat "$work/trace.jsonl")" = '{"frame":0,"uicmd":10015,"name":"LoadingPanelOpen"}' ] || { echo "unexpected trace:"; cat "$work/trace.jsonl"; exit 1; }
+[ "$(head -n 2 "$work/trace.jsonl")" = '{"frame":0,"uicmd":10015,"name":"LoadingPanelOpen"}
+{"frame":0,"request":{"kind":1,"path":"/api/upgrade/check"}}' ] || { echo "unexpected trace:"; cat "$work/trace.jsonl"; exit 1; }
 
 for run in 1 2; do
   "$game" --headless --seed 1 --frames 160 --scene UiShowcase --data-dir "$work/data$run" \
