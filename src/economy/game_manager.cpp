@@ -160,6 +160,9 @@ void GameManager::FillLinks() {
     links.SetRateB = [](float v) { RateHelper::b = v; };
     links.SetMatchCoin = [](float v) { RateHelper::MatchCoin = v; };
     links.SetFallCoin = [](float v) { RateHelper::FallCoin = v; };
+    links.SetCloseAdDelay = [](float v) {
+        if (auto* uiManager = ui::UIManager::Instance()) uiManager->close_ad_delay = v;
+    };
 }
 
 void GameManager::StartConnection() {
