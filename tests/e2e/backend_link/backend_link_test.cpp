@@ -1,0 +1,329 @@
+// The game as a whole process against a backend it does not share a process
+// with: vexel-server started here, or a proxy in front of an in-process
+// reference server that breaks one step of the conversation.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/json.hpp"
+#include "common/request_signature.hpp"
+#include "server/reference_server.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using common::Json;
+
+const std::string kKey = "E2eKey0123456789abcdefghijklmnop";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<Json> ReadTrace(const std::string& path) {
+    std::vector<Json> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) lines.push_back(Json::parse(line));
+    return lines;
+}
+
+// A child process; its stdout can be read line by line.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, bool readStdout) {
+        int fds[2] = {-1, -1};
+        if (readStdout && ::pipe(fds) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            if (readStdout) {
+                ::dup2(fds[1], 1);
+                ::close(fds[0]);
+                ::close(fds[1]);
+            }
+            std::vector<char*> args;
+            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        if (readStdout) {
+            ::close(fds[1]);
+            m_out = ::fdopen(fds[0], "r");
+        }
+    }
+    ~Child() {
+        if (m_pid > 0 && !m_done) {
+            ::kill(m_pid, SIGTERM);
+            Wait();
+        }
+        if (m_out) std::fclose(m_out);
+    }
+    std::string ReadLine() {
+        char buffer[512];
+        if (!m_out || !std::fgets(buffer, sizeof buffer, m_out)) return "";
+        return buffer;
+    }
+    // The exit status, or -1 when it did not end within `seconds`.
+    int Wait(int seconds = 600) {
+        for (int i = 0; i < seconds * 10; ++i) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_done = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_out = nullptr;
+    bool m_done = false;
+};
+
+class BackendLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = (fs::temp_directory_path() /
+                 ("vexel-e2e-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                    .string();
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        std::ofstream(m_dir + "/key") << kKey << "\n";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the game headless against `url`; returns its exit status.
+    int RunGame(const std::string& url, const std::string& generalUrl, int frames, const std::string& trace,
+                const std::string& input = "") {
+        std::vector<std::string> argv = {VEXEL_GAME_BIN, "--headless", "--seed", "1", "--frames", std::to_string(frames),
+                                         "--data-dir", m_dir + "/game", "--trace", trace, "--game-backend", url,
+                                         "--signing-key-file", m_dir + "/key", "--settings", m_dir + "/settings.json"};
+        std::ofstream(m_dir + "/settings.json") << "{}";
+        if (!generalUrl.empty()) argv.insert(argv.end(), {"--general-backend", generalUrl});
+        if (!input.empty()) argv.insert(argv.end(), {"--input", input});
+        Child game(argv, false);
+        return game.Wait(300);
+    }
+
+    std::string m_dir;
+};
+
+int CountRequests(const std::vector<Json>& trace, int kind) {
+    int n = 0;
+    for (const auto& l : trace)
+        if (l.contains("request") && l["request"]["kind"] == kind) ++n;
+    return n;
+}
+bool Has(const std::vector<Json>& trace, const char* key) {
+    for (const auto& l : trace)
+        if (l.contains(key)) return true;
+    return false;
+}
+bool HasUiCommand(const std::vector<Json>& trace, int id) {
+    for (const auto& l : trace)
+        if (l.contains("uicmd") && l["uicmd"] == id) return true;
+    return false;
+}
+
+// Every report the game stored during the run, by guid (from its log's
+// "save reports:" lines, each the whole pending store).
+double ReportedCoins(const std::string& log) {
+    std::map<std::string, double> coins;
+    std::istringstream in(log);
+    std::string line;
+    const std::string mark = "save reports: ";
+    while (std::getline(in, line)) {
+        auto at = line.find(mark);
+        if (at == std::string::npos) continue;
+        Json store = Json::parse(line.substr(at + mark.size()));
+        for (auto it = store.begin(); it != store.end(); ++it) {
+            double sum = 0;
+            for (const auto& r : it.value()["rewards"])
+                if (r["type"] == 2) sum += std::stod(common::TextForm(r["amount"]));
+            coins[it.key()] = sum;
+        }
+    }
+    double total = 0;
+    for (const auto& [g, c] : coins) total += c;
+    return total;
+}
+
+Json AutoLogin(int port, const std::string& authorization) {
+    common::RequestArgs args = {{"udid", "e2e"}, {"timestamp", std::to_string(std::time(nullptr))}, {"version", "3"}};
+    common::SignRequestArgs(args, authorization, kKey);
+    httplib::Client http("127.0.0.1", port);
+    httplib::Params params(args.begin(), args.end());
+    auto res = http.Post("/api/user/auto_login", httplib::Headers{{"Authorization", authorization}}, params);
+    if (!res) return Json();
+    return Json::parse(res->body);
+}
+
+TEST_F(BackendLink, AHeadlessRunReachesTheBoardAndTheBackendCreditsEveryReportedCoin) {
+    Child server({VEXEL_SERVER_BIN, "--db", m_dir + "/server.db", "--listen", "127.0.0.1:0", "--general-listen",
+                  "127.0.0.1:0", "--signing-key-file", m_dir + "/key"},
+                 true);
+    std::string game = server.ReadLine(), general = server.ReadLine();
+    ASSERT_EQ(game.rfind("listening on ", 0), 0u) << game;
+    const int port = std::stoi(game.substr(game.rfind(':') + 1));
+    const int generalPort = std::stoi(general.substr(general.rfind(':') + 1));
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    const std::string generalUrl = "http://127.0.0.1:" + std::to_string(generalPort);
+
+    ASSERT_EQ(RunGame(url, generalUrl, 3000, m_dir + "/first.trace", std::string(VEXEL_E2E_DATA) + "/play_41_shots.json"), 0);
+    auto trace = ReadTrace(m_dir + "/first.trace");
+    EXPECT_TRUE(Has(trace, "load"));
+    EXPECT_TRUE(Has(trace, "shot"));
+    EXPECT_EQ(CountRequests(trace, 2), 1);  // a guest login
+    EXPECT_GT(CountRequests(trace, 15), 0);  // shots were reported
+
+    const Json prefs = Json::parse(ReadFile(m_dir + "/game/preferences.json"));
+    const std::string authorization = prefs["entries"]["Vexel_AUTHORIZATION"]["value"].get<std::string>();
+    ASSERT_FALSE(authorization.empty());
+    const Json login = AutoLogin(port, authorization);
+    ASSERT_EQ(login["code"], 0) << login.dump();
+    const double coins = ReportedCoins(ReadFile(m_dir + "/game/vexel-bubbles.log"));
+    EXPECT_GT(coins, 0);
+    EXPECT_DOUBLE_EQ(std::stod(common::TextForm(login["data"]["balance"]["chips"])), coins);
+    const std::string userId = common::TextForm(login["data"]["user_id"]);
+
+    // The second start logs in with the stored authorization, as the same player.
+    ASSERT_EQ(RunGame(url, generalUrl, 120, m_dir + "/second.trace"), 0);
+    auto second = ReadTrace(m_dir + "/second.trace");
+    EXPECT_EQ(CountRequests(second, 2), 0);
+    EXPECT_EQ(CountRequests(second, 3), 1);
+    EXPECT_TRUE(Has(second, "load"));
+    const std::string log = ReadFile(m_dir + "/game/vexel-bubbles.log");
+    EXPECT_NE(log.rfind("user_id:" + userId), std::string::npos);
+    EXPECT_EQ(log.find(authorization), std::string::npos);  // never logged
+}
+
+// A proxy in front of an in-process reference server that breaks one path.
+class FaultyBackend {
+public:
+    enum class Fault { None, Garbage, Slow, Empty };
+
+    FaultyBackend(const std::string& path, Fault fault) : m_path(path), m_fault(fault) {
+        server::ServerOptions options;
+        options.signingKey = kKey;
+        options.logRequests = false;
+        std::string error;
+        m_started = m_backend.Start(options, error);
+        auto forward = [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.path == m_path && m_fault != Fault::None) {
+                if (m_fault == Fault::Slow) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                else {
+                    res.set_content(m_fault == Fault::Garbage ? "<html>oops</html>" : "", "text/html");
+                    return;
+                }
+            }
+            httplib::Client to("127.0.0.1", m_backend.GamePort());
+            httplib::Headers headers;
+            if (req.has_header("Authorization")) headers.emplace("Authorization", req.get_header_value("Authorization"));
+            httplib::Result r = req.method == "GET"
+                                    ? to.Get((req.path + "?" + QueryOf(req)).c_str(), headers)
+                                    : to.Post(req.path.c_str(), headers, req.body, req.get_header_value("Content-Type").c_str());
+            if (!r) {
+                res.status = 502;
+                return;
+            }
+            res.status = r->status;
+            res.set_content(r->body, "application/json");
+        };
+        m_http.Get(R"(/.*)", forward);
+        m_http.Post(R"(/.*)", forward);
+        m_port = m_http.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_http.listen_after_bind(); });
+    }
+    ~FaultyBackend() {
+        m_http.stop();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    bool Started() const { return m_started; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    static std::string QueryOf(const httplib::Request& req) {
+        std::string q;
+        for (const auto& [k, v] : req.params) q += (q.empty() ? "" : "&") + k + "=" + httplib::detail::encode_query_param(v);
+        return q;
+    }
+    std::string m_path;
+    Fault m_fault;
+    server::ReferenceServer m_backend;
+    bool m_started = false;
+    httplib::Server m_http;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+TEST_F(BackendLink, ABackendThatIsDownNeverHangsTheGameAndEndsOnTheTryAgainOffer) {
+    // A port nobody listens on.
+    ASSERT_EQ(RunGame("http://127.0.0.1:1", "", 4200, m_dir + "/down.trace"), 0);
+    auto trace = ReadTrace(m_dir + "/down.trace");
+    EXPECT_EQ(CountRequests(trace, 1), 21);  // the version check, then 20 resends
+    EXPECT_TRUE(HasUiCommand(trace, 10017));  // the notice
+    EXPECT_TRUE(HasUiCommand(trace, 10064));  // and the offer to try again
+    EXPECT_FALSE(Has(trace, "load"));
+}
+
+TEST_F(BackendLink, GarbageOrEmptyRepliesAtEachStepEndOnTheTryAgainOffer) {
+    struct Case {
+        const char* path;
+        int kind;
+        FaultyBackend::Fault fault;
+    };
+    const Case cases[] = {
+        {"/api/upgrade/check", 1, FaultyBackend::Fault::Garbage},
+        {"/api/user/guest", 2, FaultyBackend::Fault::Empty},
+        {"/api/config/get", 7, FaultyBackend::Fault::Garbage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::remove_all(m_dir + "/game");
+        FaultyBackend backend(c.path, c.fault);
+        ASSERT_TRUE(backend.Started());
+        const std::string tracePath = m_dir + "/garbage.trace";
+        ASSERT_EQ(RunGame(backend.Url(), "", 4200, tracePath), 0);
+        auto trace = ReadTrace(tracePath);
+        EXPECT_EQ(CountRequests(trace, c.kind), 21);
+        EXPECT_TRUE(HasUiCommand(trace, 10017));
+        EXPECT_TRUE(HasUiCommand(trace, 10064));
+        EXPECT_FALSE(Has(trace, "load"));
+    }
+}
+
+TEST_F(BackendLink, ASlowBackendIsWaitedForAtEveryStep) {
+    for (const char* path : {"/api/upgrade/check", "/api/user/guest", "/api/config/get"}) {
+        SCOPED_TRACE(path);
+        fs::remove_all(m_dir + "/game");
+        FaultyBackend backend(path, FaultyBackend::Fault::Slow);
+        ASSERT_TRUE(backend.Started());
+        const std::string tracePath = m_dir + "/slow.trace";
+        ASSERT_EQ(RunGame(backend.Url(), "", 200, tracePath), 0);
+        EXPECT_TRUE(Has(ReadTrace(tracePath), "load"));
+    }
+}
+
+}  // namespace
