@@ -219,6 +219,15 @@ TEST_F(BackendLink, AHeadlessRunReachesTheBoardAndTheBackendCreditsEveryReported
     EXPECT_EQ(log.find(authorization), std::string::npos);  // never logged
 }
 
+TEST_F(BackendLink, AnExternalBackendWithoutASigningKeyStopsAtStartUpSayingWhy) {
+    std::ofstream(m_dir + "/settings.json") << "{}";
+    Child game({VEXEL_GAME_BIN, "--headless", "--frames", "10", "--data-dir", m_dir + "/game", "--settings",
+                m_dir + "/settings.json", "--game-backend", "http://127.0.0.1:1"},
+               false);
+    EXPECT_EQ(game.Wait(60), 2);
+    EXPECT_NE(ReadFile(m_dir + "/game/vexel-bubbles.log").find("no signing key"), std::string::npos);
+}
+
 // A proxy in front of an in-process reference server that breaks one path.
 class FaultyBackend {
 public:
