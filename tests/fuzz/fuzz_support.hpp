@@ -1,6 +1,8 @@
 // Shared by the fuzz harnesses: quiet logs, and a hard stop on a broken rule.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +24,17 @@ inline void Quiet() {
         return true;
     }();
     (void)once;
+}
+
+// A fresh folder for a harness's files, memory-backed where there is one
+// (a run writes its file every time).
+inline std::string ScratchFolder(const char* name) {
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+        std::string pattern = std::string(base) + "/vexel-fuzz-" + name + "-XXXXXX";
+        if (::mkdtemp(pattern.data())) return pattern;
+    }
+    std::fprintf(stderr, "cannot make a scratch folder\n");
+    std::abort();
 }
 
 // A property every input must keep; a failure is a finding.

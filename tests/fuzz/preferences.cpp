@@ -1,7 +1,6 @@
 // preferences.json as left by an older or broken copy of the game: read, or
 // moved aside with defaults; what was read saves and reads back the same.
-#include <unistd.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -9,13 +8,17 @@
 #include "fuzz_support.hpp"
 
 namespace {
+// Never destroyed, so the clean-up at exit can still read it.
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        char name[] = "/tmp/vexel-fuzz-prefs-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        return std::filesystem::path(made ? made : "/tmp");
+    static const std::filesystem::path* folder = [] {
+        auto* made = new std::filesystem::path(fuzz::ScratchFolder("prefs"));
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Folder(), ec);
+        });
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 }  // namespace
 

@@ -3,21 +3,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "app/settings.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
+// Never destroyed, so the clean-up at exit can still read it.
 const std::string& File() {
-    static const std::string path = [] {
-        char name[] = "/tmp/vexel-fuzz-settings-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd >= 0) ::close(fd);
-        std::atexit([] { std::remove(File().c_str()); });
-        return std::string(name);
+    static const std::string* path = [] {
+        auto* made = new std::string(fuzz::ScratchFolder("settings") + "/settings.json");
+        std::atexit([] {
+            std::remove(File().c_str());
+            ::rmdir(std::filesystem::path(File()).parent_path().c_str());
+        });
+        return made;
     }();
-    return path;
+    return *path;
 }
 }  // namespace
 
