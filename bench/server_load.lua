@@ -1,6 +1,7 @@
 -- wrk script: every request is a fresh, correctly signed reward report (one
 -- shot of 3 bubbles for 90 coins) with a guid of its own, so each one is
--- checked, credited and stored. Needs TOKEN and KEY in the environment.
+-- checked, credited and stored. Needs TOKEN (or TOKENS) and KEY in the
+-- environment.
 local bit = require("bit")
 local band, bor, bxor, bnot, lshift, rol, tobit, tohex =
   bit.band, bit.bor, bit.bxor, bit.bnot, bit.lshift, bit.rol, bit.tobit, bit.tohex
@@ -43,16 +44,22 @@ function setup(thread)
   thread:set("thread_id", threads)
 end
 
-local token, key, guid
+-- TOKENS (comma-separated) spreads the reports over several players, one
+-- after the other; each player's guids stay unique (thread ranges).
+local tokens, key, guid, turn
 function init(args)
-  token = os.getenv("TOKEN")
+  tokens = {}
+  for t in string.gmatch(os.getenv("TOKENS") or os.getenv("TOKEN"), "[^,]+") do tokens[#tokens + 1] = t end
   key = os.getenv("KEY")
   guid = thread_id * 100000000
+  turn = thread_id
   assert(sha1("abc") == "a9993e364706816aba3e25717850c26c9cd0d89d", "sha1 self-check")
 end
 
 function request()
   guid = guid + 1
+  turn = turn % #tokens + 1
+  local token = tokens[turn]
   local rewards = '[{"guid":' .. guid .. ',"origin":1,"bubble_num":3,"free_turntable":0,' ..
     '"rewards":[{"type":2,"amount":"90","fixed_num":0,"level":0}]}]'
   local signature = sha1(token .. "rewards=" .. rewards .. key)
