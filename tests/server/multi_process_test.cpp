@@ -196,7 +196,9 @@ TEST_F(TwoProcesses, OneKilledUnderLoadLeavesTheOtherAnsweringAndLosesNothingItC
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     processes[0]->Kill();
     killed = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Long enough for a client whose connection attempt met a full listen
+    // queue to try again (the first retry of a dropped connection is after 1 s).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     stop = true;
     for (auto& t : clients) t.join();
 
