@@ -4,6 +4,7 @@
 
 #include "common/sha1.hpp"
 #include "engine/preferences.hpp"
+#include "engine/services/main_thread_queue.hpp"
 
 namespace {
 
@@ -224,6 +225,29 @@ TEST_F(Channel, TraceNamesEachExchangeAndItsOutcome) {
     EXPECT_EQ(m_trace[0]["request"], Json({{"kind", 7}, {"path", "/api/config/get"}}));
     EXPECT_EQ(m_trace[1]["reply"], Json({{"kind", 7}, {"code", 0}}));
     EXPECT_EQ(m_trace[1]["frame"].get<int>(), m_trace[0]["frame"].get<int>() + 1);
+}
+
+TEST_F(Channel, OutsideLockstepOutcomesArriveThroughTheMainThreadQueue) {
+    net::ExchangeRunner::SetLockstep(false);
+    AnswerAll("/api/config/get", Envelope(0, Json::object()));
+    Send(RequestUrl::getConfig, {});
+    for (int i = 0; i < 600 && successes.empty(); ++i) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(successes.size(), 1u);
+    EXPECT_EQ(net::ExchangeRunner::InFlight(), 0u);
+}
+
+TEST(MainThreadQueue, PostTaskWithoutTheComponentLogsAndDrops) {
+    std::string log;
+    const int sink = common::Log::AddSink([&](common::LogLevel, std::string_view text) { log += std::string(text); });
+    bool ran = false;
+    net::MainThread::PostTask(1, [&](std::any) { ran = true; });
+    engine::MainThreadQueue::Default().RunAll();
+    common::Log::RemoveSink(sink);
+    EXPECT_FALSE(ran);
+    EXPECT_NE(log.find("PostTask failed because instance_ is null"), std::string::npos);
 }
 
 TEST(ChannelClock, TimeStampIncludesTheDevicesOffsetFromUtc) {
