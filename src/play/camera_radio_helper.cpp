@@ -4,6 +4,7 @@
 #include "engine/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/fields.hpp"
+#include "platform/qz_utils.hpp"
 #include "play/camera_ratio.hpp"
 
 namespace play {
@@ -33,7 +34,10 @@ void CameraRadioHelper::Apply() {
 }
 
 void ScreenBangs::Start() {
-    // Desktop screens have no notch.
+    if (platform::QzUtils::HasNotchInScreen()) {
+        common::LogInfo("刘海屏");
+        return;
+    }
     common::LogInfo("非刘海屏");
     gameObject()->SetLocalPosition({0.0f, 60.0f, 0.0f});
 }

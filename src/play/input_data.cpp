@@ -41,6 +41,7 @@ void InputData::Init() {
     m_second = Draw(range);
     m_third = Draw(range);
     m_send = m_first;
+    m_loaded = true;
     if (view) view->UpdateView();
 }
 
@@ -55,6 +56,7 @@ void InputData::SendEnd() {
         m_secondProp = m_props.empty() ? NodeType::NoramlStart : m_props.front();
         m_send = m_firstProp;
     }
+    m_loaded = true;
     if (view) view->Create();
 }
 
@@ -75,6 +77,7 @@ void InputData::Create() {
 }
 
 void InputData::Send() {
+    m_loaded = false;
     if (view) view->Send();
 }
 
@@ -94,6 +97,7 @@ void InputData::Reset() {
     m_props.clear();
     m_first = m_second = m_third = NodeType::NoramlStart;
     m_firstProp = m_secondProp = m_send = NodeType::NoramlStart;
+    m_loaded = false;
 }
 
 }  // namespace play

@@ -63,11 +63,16 @@ public:
     void Create();
 
     bool ServingProp() const { return m_firstProp != NodeType::NoramlStart; }
+    // A bubble sits in the shooter: dealt or served, and not yet sent. A
+    // release while it is empty (the last shot's bubbles still dropping)
+    // fires nothing.
+    bool Loaded() const { return m_loaded; }
     // Back to an empty queue (a new board).
     void Reset();
 
 private:
     std::vector<NodeType> Range() const;
+    bool m_loaded = false;
 };
 
 }  // namespace play

@@ -1,5 +1,6 @@
 #include "play/input_view.hpp"
 
+#include "economy/health.hpp"
 #include "engine/scene/fields.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/scene/object_tweens.hpp"
@@ -82,7 +83,16 @@ void InputView::ReadFields(const engine::Fields& f) {
 
 void InputView::Awake() {
     Instance = this;
-    if (m_root) m_root->SetPosition(m_rootPosition);
+    // The shooter sits at the centre of the ball-energy view; without that
+    // view (a bare board) at the scene's place.
+    if (m_root) {
+        common::Vec3 at = m_rootPosition;
+        if (economy::Health::Instance) {
+            const common::Vec3 anchor = economy::Health::Instance->GetImagePos();
+            at = {anchor.x, anchor.y, m_rootPosition.z};
+        }
+        m_root->SetPosition(at);
+    }
     InputData::Instance().view = this;
 }
 

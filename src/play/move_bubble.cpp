@@ -31,8 +31,9 @@ void MoveBubble::Move(const std::vector<common::Vec2>& points, BubblesCore::Node
     engine::Sequence seq = gameObject()->GetEngine().Tweens().CreateSequence();
     for (std::size_t i = 1; i < points.size(); ++i) {
         const float leg = (points[i] - points[i - 1]).Length() / (m_speed > 0.0f ? m_speed : 1.0f);
-        seq.Append(engine::TweenLocalMove(gameObject(), common::Vec3(points[i], gameObject()->LocalPosition().z), leg)
-                       .SetEase(engine::Ease::Linear));
+        // The engine's default ease on every leg: the legs keep their
+        // lengths in time, so the shot arrives on the same frame.
+        seq.Append(engine::TweenLocalMove(gameObject(), common::Vec3(points[i], gameObject()->LocalPosition().z), leg));
     }
     seq.AppendCallback([this] {
         m_flying = false;

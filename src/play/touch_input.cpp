@@ -216,18 +216,19 @@ void TouchInput::HideLine() {
 }
 
 void TouchInput::InputGame() {
-    if (isDrawLine && m_keyPoints.size() >= 2 && !m_noLanding) {
+    if (isDrawLine && m_keyPoints.size() >= 2 && !m_noLanding && InputData::Instance().Loaded()) {
         AimTrace t;
         t.keyPoints = m_keyPoints;
         t.tagPos = m_tagPos;
         const std::vector<common::Vec2> flight = AimRules::FlightPath(t);
         if (auto* gm = economy::GameManager::Instance) gm->BeginShootBall();
+        m_flyingType = InputData::Instance().m_send;
         InputData::Instance().Send();
         ClearPath();
         m_isCanInput = false;
         isDrawLine = false;
         m_isTouching = false;
-        if (m_moveBuble) m_moveBuble->Move(flight, InputData::Instance().m_send);
+        if (m_moveBuble) m_moveBuble->Move(flight, m_flyingType);
         Outlets::PlaySound("shoot");
         TeachPlay::Add();
         TeachPlay::HideTeach();
@@ -248,7 +249,7 @@ void TouchInput::Match() {
     if (m_isCanSendMatch) {
         economy::Statistics::Clear();
         common::LogInfo("matched-->");
-        const NodeType type = InputData::Instance().m_send;
+        const NodeType type = m_flyingType;
         if (onShot) onShot(m_matchX, m_matchY, type);
         board.Match(m_matchX, m_matchY, type, m_tagNodeID);
         m_tagNodeID.clear();

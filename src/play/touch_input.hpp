@@ -40,6 +40,9 @@ public:
     std::vector<common::Vec2> m_keyPoints;
     common::Vec2 m_tagPos;
     std::string m_tagNodeID;
+    // The type the player saw in the shooter at release: it flies and lands,
+    // whatever the queue serves meanwhile.
+    BubblesCore::NodeType m_flyingType = BubblesCore::NodeType::NoramlStart;
     int m_matchX = -20;
     int m_matchY = -10;
     Pointer* m_pointer = nullptr;

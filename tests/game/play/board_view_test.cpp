@@ -16,6 +16,7 @@
 #include "common/inner_msg.hpp"
 #include "common/paths.hpp"
 #include "economy/game_manager.hpp"
+#include "economy/health_center.hpp"
 #include "economy/statistics.hpp"
 #include "engine/core/time.hpp"
 #include "engine/engine.hpp"
@@ -129,7 +130,7 @@ protected:
         t->m_isCanSendMatch = true;
         t->m_matchX = x;
         t->m_matchY = y;
-        play::InputData::Instance().m_send = type;
+        t->m_flyingType = type;  // what was in the shooter at release
         t->Match();
     }
 
@@ -234,6 +235,45 @@ TEST_F(BoardView, ReleaseTooLowFiresNothingButAnAimedReleaseFires) {
     Step(60);  // the flight arrives and the shot is placed
     TouchInput::onShot = nullptr;
     EXPECT_EQ(landed, 1);
+}
+
+// The shooter is empty from a release until the next bubble is served, which
+// waits for the last dropped bubble; aiming is open meanwhile. A release then
+// fires nothing, and a shot keeps the type it had at release even if the
+// queue serves another one while it flies.
+TEST_F(BoardView, AReleaseDuringADropFiresNothingAndAShotLandsAsTheTypeReleased) {
+    Boot(900);
+    play::InputData& queue = play::InputData::Instance();
+    const int balls = economy::HealthCenter::Instance->CalcHealth();
+    queue.Send();                      // the shot that is about to land left the shooter
+    const int sentBefore = spy.sent;
+    Land(2, 1, NodeType::GREEN);       // three yellows drop for a while
+    ASSERT_FALSE(BubbleManager::Instance->m_fallList.empty());
+    ASSERT_TRUE(TouchInput::Instance->m_isCanInput);
+    ASSERT_FALSE(queue.Loaded());
+    Touch(engine::PointerEventKind::Down, 600, 900);
+    Touch(engine::PointerEventKind::Move, 620, 900);
+    Touch(engine::PointerEventKind::Up, 620, 900);
+    EXPECT_EQ(spy.sent, sentBefore);
+    EXPECT_EQ(economy::HealthCenter::Instance->CalcHealth(), balls);  // no ball spent
+    for (int i = 0; i < 600 && !BubbleManager::Instance->m_fallList.empty(); ++i) Step();
+    ASSERT_TRUE(queue.Loaded());
+
+    const NodeType released = queue.m_send;
+    std::vector<NodeType> landed;
+    TouchInput::onShot = [&](int, int, NodeType type) { landed.push_back(type); };
+    Touch(engine::PointerEventKind::Down, 240, 700);  // at the blues left at the top left
+    Touch(engine::PointerEventKind::Move, 230, 700);
+    Touch(engine::PointerEventKind::Up, 230, 700);
+    ASSERT_EQ(spy.sent, sentBefore + 1);
+    EXPECT_EQ(economy::HealthCenter::Instance->CalcHealth(), balls - 1);
+    Step(2);
+    queue.PushProp(NodeType::BOMB, true);
+    queue.SendEnd();  // something is served mid-flight: the shot stays what it was
+    ASSERT_NE(queue.m_send, released);
+    for (int i = 0; i < 240 && landed.empty(); ++i) Step();
+    TouchInput::onShot = nullptr;
+    EXPECT_EQ(landed, std::vector<NodeType>{released});
 }
 
 // A colour-changer touching one red region from two sides lists it twice;
