@@ -110,7 +110,7 @@ private:
     SDL_Texture* Upload(const Texture& tex) {
         if (tex.Native()) return static_cast<SDL_Texture*>(tex.Native());
         SDL_Texture* t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                           tex.Width(), tex.Height());
+                                           tex.StoredWidth(), tex.StoredHeight());
         if (!t) return nullptr;
         // SDL blends straight alpha; our pixels are premultiplied.
         std::vector<std::uint32_t> straight(tex.Pixels().size());
@@ -124,7 +124,7 @@ private:
             const auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
             straight[i] = (a << 24) | (un((p >> 16) & 255) << 16) | (un((p >> 8) & 255) << 8) | un(p & 255);
         }
-        SDL_UpdateTexture(t, nullptr, straight.data(), tex.Width() * 4);
+        SDL_UpdateTexture(t, nullptr, straight.data(), tex.StoredWidth() * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         std::shared_ptr<bool> alive = m_alive;
         tex.SetNative(std::shared_ptr<void>(t, [alive](void* p) {
@@ -293,6 +293,15 @@ RendererProbe Probe(SDL_Renderer* renderer) {
     return probe;
 }
 
+// A window at half the reference width or less shows every image at half
+// size or less: keep them so (a quarter of the memory, and the average of
+// four texels is what the screen would show anyway).
+void KeepImagesForScreen(int windowWidth) {
+    const int factor = windowWidth * 2 <= 1080 ? 2 : 1;
+    Texture::SetScreenReduction(factor);
+    if (factor > 1) common::LogInfo("images kept at half size for a " + std::to_string(windowWidth) + "-pixel-wide window");
+}
+
 SDL_Window* OpenWindow(const EngineConfig& config) {
     return SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.windowWidth,
                             config.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -348,12 +357,16 @@ std::unique_ptr<Platform> CreateSdlPlatform(const EngineConfig& config) {
         // a machine without a GPU that GL is itself emulated on the CPU.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         common::LogInfo("renderer: software (into the window surface)" + (why.empty() ? "" : ", because " + why));
-        return std::make_unique<SurfacePlatform>(window);
+        auto platform = std::make_unique<SurfacePlatform>(window);
+        KeepImagesForScreen(platform->Width());
+        return platform;
     }
     std::string name = probe.sdlName;
     if (!probe.glRenderer.empty()) name += " (" + probe.glRenderer + ")";
     common::LogInfo("renderer: " + name);
-    return std::make_unique<SdlPlatform>(window, renderer, name);
+    auto platform = std::make_unique<SdlPlatform>(window, renderer, name);
+    KeepImagesForScreen(platform->Width());
+    return platform;
 }
 
 }  // namespace engine

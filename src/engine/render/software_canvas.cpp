@@ -68,7 +68,7 @@ public:
     void NextFrame() { ++m_frame; }
 
     const std::uint32_t* Get(const Texture& tex, const Tint& tint) {
-        if (tint.white || tex.Width() * tex.Height() > 256 * 256) return nullptr;
+        if (tint.white || tex.StoredWidth() * tex.StoredHeight() > 256 * 256) return nullptr;
         const std::uint64_t key = (tex.Id() << 32) ^ (static_cast<std::uint64_t>(tint.r) << 24) ^
                                   (tint.g << 16) ^ (tint.b << 8) ^ tint.a;
         for (auto& e : m_entries)
@@ -192,7 +192,7 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     const int cx0 = std::max(m_clipX0, x0), cx1 = std::min(m_clipX1, x1);
     if (cx0 >= cx1 || y0 >= y1) return;
 
-    const int tw = tex->Width(), th = tex->Height();
+    const int tw = tex->StoredWidth(), th = tex->StoredHeight();
     const float uSpan = (q.u1 - q.u0) * tw, vSpan = (q.v1 - q.v0) * th;
     const float uBase = q.u0 * tw, vBase = q.v0 * th;
     const bool gradient = !(q.top == q.bottom);

@@ -200,7 +200,7 @@ TexturePtr Resources::LoadTexture(const std::string& path) {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     const std::string file = FindFile(path, {".png"});
     if (file.empty()) return nullptr;
-    TexturePtr tex = DecodePng(file);
+    TexturePtr tex = Texture::ForScreen(DecodePng(file));
     if (tex) cache[path] = tex;
     return tex;
 }

@@ -1,6 +1,13 @@
 // A texture in memory: premultiplied-alpha pixels, 0xAARRGGBB, row by row
 // from the top. The software renderer samples these directly; a window's
 // renderer uploads them once (Native) and keeps the upload with the texture.
+//
+// Width() and Height() are the image's own size (what sprite rectangles
+// and texture coordinates refer to). The pixels kept may be fewer: in a
+// window drawn at half the reference size or less, images are kept at half
+// size (ForScreen), each texel the average of four, which is both what the
+// screen shows and a quarter of the memory. StoredWidth/StoredHeight give
+// the size of Pixels().
 #pragma once
 
 #include <cstdint>
@@ -20,8 +27,19 @@ public:
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
+    int StoredWidth() const { return m_storedWidth; }
+    int StoredHeight() const { return m_storedHeight; }
     const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
-    std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
+    // A stored pixel (x < StoredWidth, y < StoredHeight).
+    std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_storedWidth + x]; }
+
+    // Images loaded from now on are kept at 1 / `factor` of their size
+    // (1 or 2; the window sets it once from its scale; headless keeps 1).
+    static void SetScreenReduction(int factor);
+    static int ScreenReduction();
+    // The image as kept for the screen: itself, or a copy at half size when
+    // the reduction is 2 and the image is large enough to matter.
+    static std::shared_ptr<const Texture> ForScreen(std::shared_ptr<const Texture> image);
     // Unique per texture, for caches.
     std::uint64_t Id() const { return m_id; }
 
@@ -32,6 +50,8 @@ public:
 private:
     int m_width;
     int m_height;
+    int m_storedWidth;
+    int m_storedHeight;
     std::vector<std::uint32_t> m_pixels;
     std::uint64_t m_id;
     mutable std::shared_ptr<void> m_native;
