@@ -7,6 +7,7 @@
 #include "engine/engine.hpp"
 #include "engine/game_start.hpp"
 #include "engine/input/input_script.hpp"
+#include "engine/services/http_client.hpp"
 #include "net/exchange_runner.hpp"
 #include "panels/panel_addresses.hpp"
 
@@ -109,6 +110,9 @@ int Run(const CommandLine& commandLine, const Settings& settings) {
     int status = commandLine.headless ? RunHeadless(engine, commandLine) : engine.RunWindowed(commandLine.frames);
     if (!commandLine.headless && engine.CaptureFailures() > 0) status = 1;
     if (!commandLine.statsFile.empty() && !engine.WriteFrameStats(commandLine.statsFile)) status = 1;
+    // Requests still in flight end now instead of holding the exit for their
+    // time-outs; their outcomes are never handed on.
+    engine::HttpClient::AbortAllTransfers();
     return status;
 }
 
