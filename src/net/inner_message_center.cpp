@@ -285,7 +285,7 @@ void InnerMessageCenter::StopConversation(const std::string& message) {
     ui::UIAction retry = [] {
         if (auto* center = Current()) center->CheckUpgrade();
     };
-    ui::UIManager::CallUICmd(UICommands::ConnectionRetry, {retry});
+    ui::UIManager::CallUICmd(UICommands::ConnectionRetry, {retry, message});
 }
 
 // --- outcomes

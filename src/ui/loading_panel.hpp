@@ -26,8 +26,8 @@ public:
     void OpenPanel(const UIArgs& args);
     void ClosePanel(const UIArgs& args);
     void OnProgress(const UIArgs& args);
-    // The start-up conversation stopped: the bar goes back to empty and the
-    // try-again button shows until it is pressed.
+    // The start-up conversation stopped: the bar goes back to empty, the
+    // reason shows in the tip line and the try-again button until it is pressed.
     void ShowRetry(const UIArgs& args);
 
     // A fill of 0..1 as the bar's label: one decimal only when needed ("50%", "70.5%").

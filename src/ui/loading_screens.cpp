@@ -90,6 +90,7 @@ void LoadingPanel::InitElement(engine::GameObject*) {
             if (auto* text = label->GetComponent<engine::Text>()) text->SetText(TextGetter::Get(RETRY_TEXT_KEY));
         retryBtn->OnClick().Subscribe([this] {
             retryBtn->gameObject()->SetActive(false);
+            if (tipText) tipText->gameObject()->SetActive(false);
             UIAction retry = std::move(m_retry);
             m_retry = nullptr;
             if (retry) retry();
@@ -103,6 +104,12 @@ void LoadingPanel::ShowRetry(const UIArgs& args) {
     UIAction retry;
     if (!args.Read(0, retry)) return;
     m_retry = std::move(retry);
+    // The reason stays readable beside the button (the notice itself fades).
+    std::string reason;
+    if (args.Length() >= 2 && args.Read(1, reason) && tipText && !reason.empty()) {
+        tipText->SetText(reason);
+        tipText->gameObject()->SetActive(true);
+    }
     _mainSe.Kill(false);
     if (barSlider) barSlider->SetValue(0);
     if (barText) barText->SetText(ProgressText(0));

@@ -51,7 +51,7 @@ enum class UICommands : int {
     SetActiveTurntableRedpoint = 10062,
     ShowFeverPanel = 10063,
     // The game's own: the start-up conversation stopped; the loading panel
-    // offers to try again. Argument: (UIAction retry).
+    // offers to try again. Arguments: (UIAction retry, string reason).
     ConnectionRetry = 10064,
 };
 

@@ -233,14 +233,15 @@ class FaultyBackend {
 public:
     enum class Fault { None, Garbage, Slow, Empty };
 
-    FaultyBackend(const std::string& path, Fault fault) : m_path(path), m_fault(fault) {
+    // The fault hits the first `times` requests to `path` (-1: every one).
+    FaultyBackend(const std::string& path, Fault fault, int times = -1) : m_path(path), m_fault(fault), m_times(times) {
         server::ServerOptions options;
         options.signingKey = kKey;
         options.logRequests = false;
         std::string error;
         m_started = m_backend.Start(options, error);
         auto forward = [this](const httplib::Request& req, httplib::Response& res) {
-            if (req.path == m_path && m_fault != Fault::None) {
+            if (req.path == m_path && m_fault != Fault::None && (m_times < 0 || m_hits++ < m_times)) {
                 if (m_fault == Fault::Slow) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
                 else {
                     res.set_content(m_fault == Fault::Garbage ? "<html>oops</html>" : "", "text/html");
@@ -280,6 +281,8 @@ private:
     }
     std::string m_path;
     Fault m_fault;
+    int m_times = -1;
+    std::atomic<int> m_hits{0};
     server::ReferenceServer m_backend;
     bool m_started = false;
     httplib::Server m_http;
@@ -321,6 +324,20 @@ TEST_F(BackendLink, GarbageOrEmptyRepliesAtEachStepEndOnTheTryAgainOffer) {
         EXPECT_TRUE(HasUiCommand(trace, 10064));
         EXPECT_FALSE(Has(trace, "load"));
     }
+}
+
+TEST_F(BackendLink, TryAgainAfterTheBackendRecoversReachesTheBoard) {
+    // The version check fails through all its resends; then the backend is
+    // fine and the player presses "Try again" on the loading screen.
+    FaultyBackend backend("/api/upgrade/check", FaultyBackend::Fault::Garbage, 21);
+    ASSERT_TRUE(backend.Started());
+    const std::string input = m_dir + "/press.json";
+    std::ofstream(input) << R"([{"frame":3700,"touch":"down","x":540,"y":1280},{"frame":3703,"touch":"up","x":540,"y":1280}])";
+    ASSERT_EQ(RunGame(backend.Url(), "", 4000, m_dir + "/retry.trace", input), 0);
+    auto trace = ReadTrace(m_dir + "/retry.trace");
+    EXPECT_TRUE(HasUiCommand(trace, 10064));
+    EXPECT_EQ(CountRequests(trace, 1), 22);
+    EXPECT_TRUE(Has(trace, "load"));
 }
 
 TEST_F(BackendLink, ASlowBackendIsWaitedForAtEveryStep) {
