@@ -427,9 +427,11 @@ public:
                 work(session);
                 session.Commit();
                 Release(std::move(connection));
+                healthy_ = true;
                 return;
             } catch (const DatabaseError& e) {
                 if (e.connectionLost) {
+                    healthy_ = false;
                     Discard(std::move(connection));
                     common::LogWarning(std::string("vexel-server: ") + e.what());
                     throw;
@@ -453,6 +455,11 @@ public:
         std::unique_lock lock(healthMutex_, std::try_to_lock);
         // Someone else is asking the database right now: their last answer will do.
         if (!lock.owns_lock() || now - healthCheckedAt_ < kHealthCacheFor) return healthy_.load();
+        {
+            // Every connection busy: the requests on them tell how the database is.
+            std::lock_guard pool(poolMutex_);
+            if (idle_.empty() && open_ >= poolSize_) return healthy_.load();
+        }
         bool ok = false;
         try {
             Run([](StorageSession& session) { session.IsReportHandled(0, 0); });
@@ -532,6 +539,7 @@ private:
         if (PQstatus(conn) != CONNECTION_OK || !PQenterPipelineMode(conn)) {
             std::string message = ConnectError(conn);
             PQfinish(conn);
+            healthy_ = false;
             Discard(nullptr);
             throw std::runtime_error("storage: " + message);
         }

@@ -68,6 +68,8 @@ pid_t Spawn(const std::vector<std::string>& args, const RunAs& as, const std::st
         dup2(out, 1);
         dup2(out, 2);
         if (as.drop && (setgroups(0, nullptr) != 0 || setgid(as.gid) != 0 || setuid(as.uid) != 0)) _exit(126);
+        // The test's own folder may be closed to the server's user.
+        if (chdir("/") != 0) _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -118,7 +120,13 @@ bool PostgresCluster::Start() {
         error_ = "initdb and postgres were not found";
         return false;
     }
-    std::string pattern = (fs::temp_directory_path() / "vexel-pg-XXXXXX").string();
+    if (!fs::exists(bin + "/initdb") || !fs::exists(bin + "/postgres")) {
+        error_ = "there is no initdb and postgres in " + bin;
+        return false;
+    }
+    // As root the server runs as another user, who may not reach into $TMPDIR.
+    fs::path base = geteuid() == 0 ? fs::path("/tmp") : fs::temp_directory_path();
+    std::string pattern = (base / "vexel-pg-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         error_ = "cannot make a temporary folder";
         return false;
