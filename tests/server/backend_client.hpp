@@ -92,9 +92,10 @@ inline std::string FormTokenOf(const std::string& html) {
 // A server on free loopback ports with a clock the test moves.
 struct RunningServer {
     explicit RunningServer(std::optional<server::ServerConfig> config = std::nullopt, int threads = 4,
-                           server::HttpLimits limits = {}) {
+                           server::HttpLimits limits = {}, std::string database = ":memory:") {
         server::ServerOptions options;
         options.limits = limits;
+        options.databasePath = std::move(database);
         options.signingKey = kKey;
         options.tokenSecret = "test-token-secret-0123456789abcdef";
         options.config = std::move(config);

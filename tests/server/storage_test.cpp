@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "backend_client.hpp"
 #include "postgres_cluster.hpp"
 #include "server/migrations.hpp"
 #include "server/storage.hpp"
@@ -367,6 +368,39 @@ TEST_F(PostgresStore, ALostConnectionFailsOneRequestAndIsReplaced) {
     EXPECT_EQ(cluster.Query(db, "SELECT string_agg(udid, ',' ORDER BY id) FROM players"), "before,after");
     std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the cached health answer
     EXPECT_TRUE(storage->Reachable());
+}
+
+TEST_F(PostgresStore, HealthSaysWhetherTheDatabaseAnswers) {
+    servertest::RunningServer running(std::nullopt, 4, {}, db);
+    ASSERT_TRUE(running.started) << running.startError;
+    servertest::BackendClient client(running.backend.GamePort());
+    EXPECT_EQ(client.GetRaw("/health").status, 200);
+
+    std::size_t from = db.find("@/") + 2;
+    std::string name = db.substr(from, db.find('?') - from), error;
+    auto allow = [&](bool on) {
+        ASSERT_TRUE(cluster.Exec(cluster.Uri("postgres"),
+                                 "ALTER DATABASE " + name + " WITH ALLOW_CONNECTIONS " + (on ? "true" : "false"),
+                                 error))
+            << error;
+    };
+    allow(false);
+    ASSERT_TRUE(cluster.Exec(cluster.Uri("postgres"),
+                             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name + "'",
+                             error))
+        << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the cached answer
+    auto down = client.GetRaw("/health");
+    EXPECT_EQ(down.status, 503);
+    EXPECT_EQ(down.text, "database unreachable");
+    auto refused = client.Post("/api/user/guest", {{"udid", "while-down"}, {"version", "3"}});
+    EXPECT_EQ(refused.body["code"], 1500) << refused.text;
+
+    allow(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(client.GetRaw("/health").status, 200);
+    auto back = client.Post("/api/user/guest", {{"udid", "after"}, {"version", "3"}});
+    EXPECT_EQ(back.body["code"], 0) << back.text;
 }
 
 TEST(PostgresUri, APasswordInTheUriIsRefusedWithoutShowingIt) {
