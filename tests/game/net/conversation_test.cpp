@@ -2,6 +2,8 @@
 // backend on the suite's local server.
 #include "net_fixture.hpp"
 
+#include <algorithm>
+
 #include "net/inner_message_center.hpp"
 #include "net/reporter.hpp"
 #include "support/file_dealer.hpp"
@@ -196,11 +198,33 @@ TEST_F(Conversation, BalanceIsPublishedBeforeTheWholeLogin) {
     using T = common::InnerMessageType;
     for (T t : {T::Login, T::Fruit, T::Balance, T::RewardConfig, T::CashList, T::Checkpoint, T::FixedAward})
         InnerMessageCenter::RegisterInnerMsgDealer(t, &dealer);
+    std::vector<std::string> abTests;
+    net::QzUtil::SetAbTestSender([&](const common::RequestArgs& args) {
+        abTests.push_back(args.at("test_no") + " " + args.at("test_name") + "=" + args.at("test_group"));
+    });
     Start();
+    net::QzUtil::SetAbTestSender({});
     // No "fixed_reward" in the reply: no FixedAward.
     EXPECT_EQ(order, (std::vector<int>{0, 4, 6, 9, 1, 2}));
-    // Two A/B uploads, "001" and "002"; "other" is not one.
+    // Two A/B uploads; "other" is not one.
+    EXPECT_EQ(abTests, (std::vector<std::string>{"001 healthy=A", "002 turntable_configs=B"}));
     EXPECT_EQ(started, 1);
+}
+
+TEST_F(Conversation, TheAttributionReplySaysOrganicUnlessItIsZero) {
+    Start();
+    std::vector<bool> results;
+    InnerMessageCenter::Links().RefreshNoOrginc = [&](bool noOrganic) { results.push_back(noOrganic); };
+    for (const char* answer : {"0", "1", "x"}) {
+        Server().Answer("/api/support/set_user_organic", [body = Envelope(0, {{"is_organic", answer}})](const Seen&) {
+            return Answer{200, body};
+        });
+        center->UploadNoOrganic("0", "media");
+        Settle();
+    }
+    EXPECT_EQ(results, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), UICommands::UpdateNoOrgincResult), 3);
+    EXPECT_EQ(SeenOn("/api/support/set_user_organic")[0].args.at("media_source"), "media");
 }
 
 TEST_F(Conversation, StoppedConversationsShowTheNoticeAndRetryFromTheVersionCheck) {
