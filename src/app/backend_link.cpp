@@ -98,7 +98,9 @@ bool BackendLink::Start(const Settings& settings, const std::string& dataDir, st
         return false;
     }
     m_gameUrl = "http://127.0.0.1:" + std::to_string(backend->GamePort());
-    m_generalUrl = "http://127.0.0.1:" + std::to_string(backend->GeneralPort());
+    // A general backend named in the settings wins over the bundled one.
+    m_generalUrl = settings.generalBackendUrl.empty() ? "http://127.0.0.1:" + std::to_string(backend->GeneralPort())
+                                                      : settings.generalBackendUrl;
     m_server = std::move(backend);
     net::QzUtil::Configure(m_gameUrl, key);
     net::GeneralStage::SetDomain(m_generalUrl);

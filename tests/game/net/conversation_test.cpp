@@ -211,6 +211,21 @@ TEST_F(Conversation, BalanceIsPublishedBeforeTheWholeLogin) {
     EXPECT_EQ(started, 1);
 }
 
+TEST_F(Conversation, TheWithdrawalHistoryReachesItsDealersAsItsList) {
+    Start();
+    std::vector<int> order;
+    Dealer dealer(&order);
+    InnerMessageCenter::RegisterInnerMsgDealer(common::InnerMessageType::WithdrawHistory, &dealer);
+    Server().Answer("/api/withdraw/history", [](const Seen&) {
+        return Answer{200, Envelope(0, Json::array({{{"id", 1}, {"status", 3}}}))};
+    });
+    center->RequestWithdrawHistory();
+    Settle();
+    EXPECT_EQ(order, (std::vector<int>{8}));
+    ASSERT_EQ(SeenOn("/api/withdraw/history").size(), 1u);
+    EXPECT_EQ(SeenOn("/api/withdraw/history")[0].headers.at("Authorization"), "tok-guest");
+}
+
 TEST_F(Conversation, TheAttributionReplySaysOrganicUnlessItIsZero) {
     Start();
     std::vector<bool> results;
