@@ -117,6 +117,13 @@ bool PropTimeLogic::AddIntegral(int f, int m, Micros& doller) {
     engine::Preferences::Save();
     if (m_integral < kTriggerIntegral) {
         if (PropTimeProgress::Instance) PropTimeProgress::Instance->Add(m_integral);
+        // Dollar bubbles that broke just before the bar ran out belong to the
+        // shot settling now; they go up with it rather than being dropped.
+        if (m_rewardDoller > 0) {
+            doller = m_rewardDoller;
+            m_rewardDoller = 0;
+            return true;
+        }
         return false;
     }
     play::InputData::Instance().PushProp(BubblesCore::NodeType::BOMB, true);
@@ -167,7 +174,8 @@ void PropTimeLogic::EndShowTime() {
     m_integral = 0;
     m_score = 0;
     m_coinCount = 0;
-    m_rewardDoller = 0;
+    // m_rewardDoller stays: what broke since the last settled shot is still
+    // to be uploaded with the shot that settles next.
     m_rewardDollerSum = 0;
     m_dollarProbability = 0;
     if (auto* bubbles = play::BubbleManager::Instance) {

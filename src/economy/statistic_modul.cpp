@@ -4,12 +4,18 @@
 #include <string>
 
 #include "common/log.hpp"
+#include "common/number_format.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace economy {
 
 StatisticModul::~StatisticModul() {
     if (Instance == this) Instance = nullptr;
+}
+
+void StatisticModul::OnDestroy() {
+    common::LogInfo("balances shown: coins " + common::FormatN0(FromMicros(m_coin.CurrentMicros())) + ", money $" +
+                    common::FormatMoney(FromMicros(m_dollar.CurrentMicros())));
 }
 
 Currency* StatisticModul::Find(CurrencyType ctype) {

@@ -21,6 +21,8 @@ public:
 
     StatisticModul() { Instance = this; }
     ~StatisticModul() override;
+    // The figures the player was last shown go to the log when the game ends.
+    void OnDestroy() override;
 
     Currency& Coin() { return m_coin; }
     Currency& Dollar() { return m_dollar; }

@@ -105,6 +105,19 @@ TEST_F(PropTime, TheEndShowsWhatThePhaseEarnedAndResetsIt) {
     EXPECT_EQ(Sent(ui::UICommands::ShowFeverPanel).size(), 1u);
 }
 
+TEST_F(PropTime, DollarsBrokenJustBeforeTheEndGoUpWithTheShotThatSettlesThem) {
+    propTime.m_isStartPropTime = true;
+    propTime.AddDollar();  // the shot's bubble broke...
+    propTime.EndShowTime();  // ...and the bar ran out before the shot settled
+    EXPECT_FALSE(Shot(3, 0));
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_EQ(uploads[0].rewards.size(), 2u);
+    EXPECT_EQ(uploads[0].rewards[1].amount, "0.01");
+    EXPECT_EQ(propTime.m_integral, 2);  // the shot still counts toward the next prop time
+    EXPECT_FALSE(Shot(3, 0));
+    EXPECT_EQ(uploads.back().rewards.size(), 1u);
+}
+
 TEST_F(PropTime, TheDollarChanceIsFixedByTheMoneyBalanceWhenPropTimeStarts) {
     stats.ChangeCurrencyToValue(economy::CurrencyType::money, 45, 0);
     propTime.m_integral = 99;
