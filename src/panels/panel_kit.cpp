@@ -6,6 +6,7 @@
 #include "engine/engine.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/resources/resources.hpp"
+#include "engine/scene/template.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -140,6 +141,25 @@ bool ArgBool(const ui::UIArgs& args, std::size_t index, bool fallback) {
     bool value = fallback;
     if (args.Is<bool>(index)) args.Read(index, value);
     return value;
+}
+
+}  // namespace panels
+
+namespace panels {
+
+engine::GameObject* ClonePattern(engine::GameObject* panelRoot, std::string_view path, engine::GameObject* parent) {
+    std::shared_ptr<const engine::Template> node = panelRoot ? panelRoot->Source() : nullptr;
+    std::string_view rest = path;
+    while (node && !rest.empty()) {
+        const auto slash = rest.find('/');
+        node = node->Child(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    if (!node) {
+        common::LogError("no pattern " + std::string(path) + " in the panel's template");
+        return nullptr;
+    }
+    return panelRoot->GetEngine().Instantiate(node, parent);
 }
 
 }  // namespace panels

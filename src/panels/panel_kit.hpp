@@ -94,3 +94,13 @@ bool ArgInt(const ui::UIArgs& args, std::size_t index, int& out);
 bool ArgBool(const ui::UIArgs& args, std::size_t index, bool fallback);
 
 }  // namespace panels
+
+namespace panels {
+
+// A fresh copy of the pattern object at `path` under `panelRoot` (a row, a
+// card), built from the panel's own template and put under `parent`; null
+// after an error line when the panel was not made from a template or has no
+// such child.
+engine::GameObject* ClonePattern(engine::GameObject* panelRoot, std::string_view path, engine::GameObject* parent);
+
+}  // namespace panels

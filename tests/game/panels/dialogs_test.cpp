@@ -59,9 +59,12 @@ TEST_F(PanelsTest, MenuButtonsOpenTheirPanelsJustAboveTheMenu) {
     for (auto cmd : {UICommands::OpenCashOut_Coin, UICommands::OpenFruitPanel})
         UIManager::RegisterCMD(cmd, [&openers](const ui::UIArgs& args) { openers.push_back(args.Get<int>(0).value_or(-1)); });
     UIManager::CallUICmd(UICommands::OpenMenu);
-    ButtonAt(menu, "root/redeemBtn")->Click();
-    ButtonAt(menu, "root/fruitBtn")->Click();
-    EXPECT_EQ(openers, (std::vector<int>{menu->SiblingIndex(), menu->SiblingIndex()}));
+    std::vector<int> expected;
+    for (const char* entry : {"root/redeemBtn", "root/fruitBtn"}) {
+        expected.push_back(menu->SiblingIndex());
+        ButtonAt(menu, entry)->Click();
+    }
+    EXPECT_EQ(openers, expected);
 }
 
 TEST(ContactMail, CarriesTheIdBareForOrganicAndInParenthesesOtherwise) {

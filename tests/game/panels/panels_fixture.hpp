@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "../ui/ui_fixture.hpp"
+#include "economy/game_manager.hpp"
 #include "engine/services/url_opener.hpp"
+#include "net/i_qz_util.hpp"
+#include "net/inner_message_center.hpp"
 #include "platform/native_bridge.hpp"
 #include "platform/qz_utils.hpp"
 #include "ui/ui_layer_modules.hpp"
@@ -36,6 +39,70 @@ public:
     }
 };
 
+// The request channel as the panels use it: adverts that start or not,
+// fixed device answers, and a record of every request sent.
+class FakeUtil : public net::IQzUtil {
+public:
+    struct Sent {
+        net::RequestUrl kind;
+        common::RequestArgs args;
+    };
+    std::vector<Sent> sent;
+    std::vector<platform::ADType> adverts;
+    bool advertStarts = true;
+    std::string cashoutPage = "http://127.0.0.1:18080/api/withdraw/verify";
+    std::string userId = "77", timestamp = "1700000000", authorization = "auth-token";
+    std::string signKey = "abcdefghijklmnopqrstuvwxyz012345";
+
+    int Count(net::RequestUrl kind) const {
+        int n = 0;
+        for (const auto& s : sent) n += s.kind == kind;
+        return n;
+    }
+
+    net::RequestEvent& OnReceiveSuccessTask() override { return m_success; }
+    net::RequestEvent& OnReceiveFailureTask() override { return m_failure; }
+    net::RewardVideoEvent& OnPlayRewardVideoResult() override { return m_video; }
+    net::AppsFlyerEvent& OnAppsFlyerConversitionResult() override { return m_appsflyer; }
+    void InitMopubSDK(const std::string&, const std::string&) override {}
+    bool PlayRewardVideoAds(platform::ADType type, bool) override {
+        adverts.push_back(type);
+        return advertStarts;
+    }
+    bool PlayInterstitialAd() override { return false; }
+    void SendRequestMessage(std::shared_ptr<net::QzRequestMsg> msg, common::RequestArgs& args, net::RequestHandler,
+                            bool) override {
+        sent.push_back({msg->requestUrl, args});
+    }
+    void SetAuthorization(const std::string& a) override { authorization = a; }
+    std::string GetAuthorization() override { return authorization; }
+    void TrackEvent(const std::string&) override {}
+    void OnRewardVideoPlayResultEvent(platform::ADType, bool) override {}
+    void OnAppsFlyerResultEvent(int, bool, const std::string&) override {}
+    void SetAdsManagerVideoID(const std::string&, const std::string&) override {}
+    std::string GetTimeStamp() override { return timestamp; }
+    std::int64_t GetTimeStampOnLong() override { return std::stoll(timestamp); }
+    std::string GetUUID() override { return "uuid"; }
+    std::string GetAppsFlyerId() override { return ""; }
+    std::string GetPackageName() override { return "com.vexel.bubbles"; }
+    std::string GetDeviceInfo() override { return "Desktop"; }
+    std::string GetLanguage() override { return "en"; }
+    std::string GetTimezone() override { return "UTC"; }
+    std::string GetAppsflyerID() override { return ""; }
+    std::string GetCommunicateVersionCode() override { return "1"; }
+    std::string GetUserID() override { return userId; }
+    std::string GetURLSignAuthStr() override { return signKey; }
+    std::string GetMainUrl() override { return "http://127.0.0.1:18080"; }
+    std::string GetAPI(net::RequestUrl url) override { return url == net::RequestUrl::webCashout ? cashoutPage : ""; }
+    std::string GetSystemVersion() override { return "12"; }
+    bool IsBangsScreen() override { return false; }
+
+private:
+    net::RequestEvent m_success, m_failure;
+    net::RewardVideoEvent m_video;
+    net::AppsFlyerEvent m_appsflyer;
+};
+
 class PanelsTest : public uitest::UITest {
 protected:
     void SetUp() override {
@@ -49,6 +116,11 @@ protected:
         });
     }
     void TearDown() override {
+        if (auto* game = economy::GameManager::Instance) {
+            game->util = nullptr;
+            game->innerMessageCenter = nullptr;
+        }
+        center.reset();
         engine::SetUrlLauncher({});
         platform::NativeBridge::Install(nullptr);
         platform::QzUtils::Reset();
@@ -60,9 +132,34 @@ protected:
     static T* On(engine::GameObject* panel) {
         return panel ? panel->GetComponent<T>() : nullptr;
     }
+    // Boots the game scene and puts the fake channel and a message centre
+    // over it behind the game manager.
+    ui::UIManager& BootWithChannel() {
+        ui::UIManager& mgr = Boot();
+        economy::GameManager* game = economy::GameManager::Instance;
+        EXPECT_NE(game, nullptr);
+        center = std::make_unique<net::InnerMessageCenter>(&util);
+        if (game) {
+            game->util = &util;
+            game->innerMessageCenter = center.get();
+        }
+        ui::UIManager::RegisterCMD(ui::UICommands::ShowNotice, [this](const ui::UIArgs& args) {
+            notices.push_back(args.Get<std::string>(0).value_or(""));
+        });
+        return mgr;
+    }
+    void Deliver(common::InnerMessageType type, common::Json data) {
+        common::InnerMsg msg(std::move(data));
+        msg.msgType = type;
+        net::InnerMessageCenter::DealMsg(msg);
+    }
+
     static std::string TextOf(const engine::GameObject* root, const std::string& path);
     static bool Shown(const engine::GameObject* root, const std::string& path = "");
 
+    FakeUtil util;
+    std::unique_ptr<net::InnerMessageCenter> center;
+    std::vector<std::string> notices;
     std::shared_ptr<RecordingLibrary> library;
     std::vector<std::string> opened;
 };

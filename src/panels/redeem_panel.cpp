@@ -1,0 +1,334 @@
+#include "panels/redeem_panel.hpp"
+
+#include <cmath>
+
+#include "common/log.hpp"
+#include "common/number_format.hpp"
+#include "common/request_signature.hpp"
+#include "economy/currency.hpp"
+#include "economy/game_manager.hpp"
+#include "economy/reward_datas.hpp"
+#include "economy/statistic_modul.hpp"
+#include "engine/engine.hpp"
+#include "engine/preferences.hpp"
+#include "engine/services/url_opener.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "net/i_qz_util.hpp"
+#include "net/inner_message_center.hpp"
+#include "net/request_url.hpp"
+#include "panels/panel_kit.hpp"
+#include "ui/ui_layer_modules.hpp"
+#include "ui/ui_manager.hpp"
+
+namespace panels {
+
+using ui::UICommands;
+using ui::UIManager;
+
+namespace {
+constexpr const char* kOwner = "RedeemPanel";
+constexpr const char* kCardPath = "root/ScrollView/Viewport/Content/Card";
+constexpr int kMoneyCard = 1, kCoinCard = 2, kFruit20Card = 3, kFruit25Card = 101, kSlotsCard = 102;
+
+economy::StatisticModul* Stats() { return economy::StatisticModul::Instance; }
+float DollarBalance() { return Stats() ? Stats()->Dollar().CurrentCurrency() : 0.0f; }
+float CoinBalance() { return Stats() ? Stats()->Coin().CurrentCurrency() : 0.0f; }
+std::string CoinText(float coins) { return common::FormatN0(std::trunc(static_cast<double>(coins))); }
+
+// A text member as written (numbers in their text form); "" when absent.
+std::string Member(const common::Json& object, const char* key) {
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return "";
+    return common::TextForm(*it);
+}
+// A whole-number member, also from a text such as "3"; false when it does not read as one.
+bool IntMember(const common::Json& object, const char* key, int& out) {
+    auto it = object.find(key);
+    if (it == object.end()) return false;
+    if (it->is_number_integer()) {
+        out = it->get<int>();
+        return true;
+    }
+    if (!it->is_string()) return false;
+    const std::string text = it->get<std::string>();
+    try {
+        std::size_t used = 0;
+        out = std::stoi(text, &used);
+        return used == text.size();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+bool ReadsAsZero(const std::string& text) {
+    economy::Micros m = 0;
+    return economy::ParseMicros(text, m) && m == 0;
+}
+}  // namespace
+
+// --- offer
+
+GiftCardData::GiftCardData(std::string cost, std::string value, std::string name, std::string leftCount, int cardType,
+                           int cashOutID, std::string icon)
+    : cost(std::move(cost)), value(std::move(value)), name(std::move(name)), leftCount(std::move(leftCount)),
+      cardType(cardType), cashOutID(cashOutID), icon(std::move(icon)) {}
+
+std::string GiftCardData::ToString() const {
+    common::Json j = common::Json::object();
+    j["cost"] = cost;
+    j["value"] = value;
+    j["name"] = name;
+    j["leftCount"] = leftCount;
+    j["cardType"] = cardType;
+    j["cashOutID"] = cashOutID;
+    j["icon"] = icon;
+    return j.dump();
+}
+
+// --- cash list
+
+std::vector<GiftCardData> RedeemData::ReadCashList(const common::Json& list) {
+    std::vector<GiftCardData> out;
+    if (list.is_array()) {
+        for (const common::Json& o : list) {
+            if (!o.is_object()) continue;
+            int type = 0, id = 0;
+            if (!IntMember(o, "in_type", type) || !IntMember(o, "id", id)) {
+                common::LogWarning("RedeemData: a cash offer without a whole-number in_type or id is left out: " + o.dump());
+                continue;
+            }
+            const std::string stock = Member(o, "amount");
+            if (ReadsAsZero(stock)) continue;
+            out.emplace_back(Member(o, "in_amount"), Member(o, "out_amount"), Member(o, "name"), stock, type, id,
+                             Member(o, "icon"));
+        }
+    }
+    out.emplace_back("Fruits", "1000", "25 types of fruits=$ 1000", "999", kFruit25Card, 1001, "MONEY");
+    return out;
+}
+
+void RedeemData::DealMsg(const common::InnerMsg& msg) {
+    if (msg.msgType != common::InnerMessageType::CashList) return;
+    cashListConfig = ReadCashList(msg.data);
+    if (redeemPanel) redeemPanel->SetCashListData(cashListConfig);
+}
+
+// --- card
+
+void RedeemCard::Awake() { BindChildren(); }
+
+void RedeemCard::BindChildren() {
+    // A copy made under a hidden panel wakes only when shown, after its first
+    // Init: whichever comes first binds.
+    if (m_bound) return;
+    m_bound = true;
+    engine::GameObject* self = gameObject();
+    icon = Bind<engine::Image>(self, "amountBack/icon", "RedeemCard");
+    moneyText = Bind<engine::Text>(self, "amountBack/moneyText", "RedeemCard");
+    tip = Bind<engine::Text>(self, "tip", "RedeemCard");
+    outText = Bind<engine::Text>(self, "outText", "RedeemCard");
+    card = Bind<engine::Image>(self, "card", "RedeemCard");
+    cardBtn = Bind<engine::Button>(self, "cardBtn", "RedeemCard");
+}
+
+void RedeemCard::Init(const GiftCardData& data) {
+    BindChildren();
+    _data = data;
+    SetText(tip, data.name);
+    std::string iconName = "chip_icon";
+    std::string amount = data.cost;
+    switch (data.cardType) {
+        case kMoneyCard:
+            iconName = economy::RewardDatas::GetMoneyRewardIconName(false);
+            amount = common::FormatMoney(DollarBalance());
+            break;
+        case kCoinCard: amount = CoinText(CoinBalance()); break;
+        case kFruit20Card:
+        case kFruit25Card: iconName = "fruits"; break;
+        default: break;
+    }
+    if (icon) icon->SetSprite(data.cardType == kSlotsCard ? PanelSprite("Common/slots_icon") : RewardIcon(iconName));
+    SetText(moneyText, amount);
+    const char* face = data.icon == "AMAZON" ? "MainUI/Redeem/a" : data.icon == "PAYPAL" ? "MainUI/Redeem/p"
+                       : data.icon == "MONEY"                    ? "MainUI/Redeem/$"
+                                                                 : nullptr;
+    if (card && face) card->SetSprite(PanelSprite(face));
+    SetText(outText, "$" + data.value);
+    if (!m_wired) {
+        OnClick(cardBtn, [this] { OnClickBackBtn(); });
+        m_wired = true;
+    }
+}
+
+void RedeemCard::SetHasFruitNum(int count) {
+    if (_data.cardType == kFruit25Card) SetText(moneyText, std::to_string(count) + "/25");
+    else if (_data.cardType == kFruit20Card) SetText(moneyText, std::to_string(count) + "/20");
+    else return;
+    m_hasFruitNum = count;
+}
+
+void RedeemCard::SetMoney(float dollars) {
+    m_money = dollars;
+    if (_data.cardType == kMoneyCard) SetText(moneyText, common::FormatMoney(dollars));
+}
+
+void RedeemCard::SetGolds(float coins) {
+    m_golds = coins;
+    if (_data.cardType == kCoinCard) SetText(moneyText, CoinText(coins));
+}
+
+void RedeemCard::OnClickBackBtn() {
+    common::LogInfo("CLICK" + std::to_string(m_hasFruitNum));
+    const auto notice = [](const std::string& text) { UIManager::CallUICmd(UICommands::ShowNotice, {text}); };
+    if (_data.cardType == kSlotsCard) {
+        notice(GameText(32003));
+        return;
+    }
+    if (_data.cardType == kFruit25Card || _data.cardType == kFruit20Card) {
+        const int need = _data.cardType == kFruit25Card ? 25 : 20;
+        if (m_hasFruitNum < need) notice(GameText(32001, need - m_hasFruitNum));
+        else notice(GameText(32002));
+        return;
+    }
+    // Compared exactly, in millionths: a balance of 9.99 never covers 10.
+    economy::Micros cost = 0;
+    if (!economy::ParseMicros(_data.cost, cost)) {
+        common::LogWarning("RedeemCard: the offer's cost is not a number: " + _data.ToString());
+        return;
+    }
+    economy::Micros balance = 0;
+    if (Stats()) balance = _data.cardType == kMoneyCard ? Stats()->Dollar().CurrentMicros() : Stats()->Coin().CurrentMicros();
+    if (balance < cost) {
+        const std::string shortfall = common::FormatMoney(economy::FromMicros(cost - balance));
+        if (_data.cardType == kMoneyCard) notice(GameText(30004, shortfall));
+        else if (_data.cardType == kCoinCard) notice(GameText(30003, shortfall));
+        return;
+    }
+    economy::GameManager* game = economy::GameManager::Instance;
+    if (!game || !game->cash_switch) {
+        notice(GameText(32002));
+        return;
+    }
+    const std::string address = RedeemPanel::CashOutAddress();
+    if (address.empty() || !engine::OpenUrl(address)) notice(GameText(32002));
+}
+
+// --- panel
+
+std::string RedeemPanel::CashOutAddress() {
+    economy::GameManager* game = economy::GameManager::Instance;
+    net::IQzUtil* util = game ? game->util : nullptr;
+    if (!util) {
+        common::LogWarning("RedeemPanel: no request channel; no cash-out page");
+        return "";
+    }
+    const std::string timestamp = util->GetTimeStamp();
+    const std::string userId = util->GetUserID();
+    const std::string signature =
+        common::CashoutSignature(util->GetAuthorization(), userId, timestamp, util->GetURLSignAuthStr());
+    const std::string base = util->GetAPI(net::RequestUrl::webCashout) + "?" + "user_id=" + userId + "&" +
+                             "timestamp=" + timestamp + "&" + "signature=";
+    // The signature lets anyone holding the address see the page: it stays out of the log.
+    common::LogInfo("cash-out page " + base + "(signature)");
+    return base + signature;
+}
+
+void RedeemPanel::InitElement(engine::GameObject* parent) {
+    Mgr = parent ? parent->GetComponent<ui::SecondUIModul>() : nullptr;
+    engine::GameObject* self = gameObject();
+    coinText = Bind<engine::Text>(self, "root/root/Coin_background/Coin_text", kOwner);
+    dollarText = Bind<engine::Text>(self, "root/root/Dollar_background/Dollar_text", kOwner);
+    backBtn = Bind<engine::Button>(self, "root/backBtn", kOwner);
+    historyBtn = Bind<engine::Button>(self, "root/histroyBtn", kOwner);
+    tipsText = Bind<engine::Text>(self, "broot/tipText", kOwner);
+    scrollView = BindObject(self, "root/ScrollView", kOwner);
+    SetText(tipsText, GameText(33001));
+    redeemData = GetComponent<RedeemData>();
+    if (!redeemData) redeemData = self->AddComponent<RedeemData>();
+    redeemData->redeemPanel = this;
+    if (auto* pattern = Bind<RedeemCard>(self, kCardPath, kOwner)) cardItems.push_back(pattern);
+    OnClick(backBtn, [this] { CloseUI(); });
+    OnClick(historyBtn, [this] { UIManager::CallUICmd(UICommands::OpenTransactionPanel, {gameObject()->SiblingIndex()}); });
+    self->SetActive(false);
+    SetMaskControl(true);
+    RegisterCMD(UICommands::OpenCashOut_Coin, [this](const ui::UIArgs& args) { Open(args); });
+    RegisterCMD(UICommands::OpenCashOut_Dollar, [this](const ui::UIArgs& args) { Open(args); });
+    RegisterCMD(UICommands::RefreshHUDTopBar, [this](const ui::UIArgs& args) { SetCurrency(args); });
+    RegisterCMD(UICommands::RefreshAllFruitNum, [this](const ui::UIArgs& args) {
+        int count = 0;
+        if (ArgInt(args, 0, count)) hasFruitNum = count;
+    });
+    net::InnerMessageCenter::RegisterInnerMsgDealer(common::InnerMessageType::CashList, redeemData);
+}
+
+void RedeemPanel::OnDestroy() {
+    if (redeemData) net::InnerMessageCenter::UnregisterInnerMsgDealer(common::InnerMessageType::CashList, redeemData);
+    ui::UIBaseElement::OnDestroy();
+}
+
+void RedeemPanel::Open(const ui::UIArgs& args) {
+    int opener = 0;
+    if (args.Is<int>(0) && args.Read(0, opener)) PlaceAboveSibling(opener);
+    OpenUI();
+}
+
+void RedeemPanel::OpenUI() {
+    ui::UIBaseElement::OpenUI();
+    gameObject()->SetActive(true);
+    for (RedeemCard* card : cardItems) {
+        card->SetHasFruitNum(hasFruitNum);
+        card->SetMoney(DollarBalance());
+        card->SetGolds(CoinBalance());
+    }
+}
+
+void RedeemPanel::CloseUI() {
+    ui::UIBaseElement::CloseUI();
+    gameObject()->SetActive(false);
+}
+
+void RedeemPanel::SetCurrency(const ui::UIArgs& args) {
+    economy::CurrencyType type{};
+    float balance = 0;
+    if (!args.Read(0, type) || !args.Read(1, balance)) return;
+    if (type == economy::CurrencyType::money) SetText(dollarText, common::FormatMoney(balance));
+    else if (type == economy::CurrencyType::chip) SetText(coinText, CoinText(balance));
+}
+
+void RedeemPanel::PlaceCard(RedeemCard* card, std::size_t index) {
+    engine::RectTransform* rect = card->gameObject()->Rect();
+    if (!rect) return;
+    // Two columns, top row first.
+    const float x = index % 2 == 0 ? -245.0f : 245.0f;
+    const float y = 440.0f - 450.0f * static_cast<float>(index / 2);
+    rect->SetAnchoredPosition({x, y});
+}
+
+void RedeemPanel::SetCashListData(const std::vector<GiftCardData>& list) {
+    if (cardItems.empty()) return;
+    RedeemCard* pattern = cardItems.front();
+    if (list.empty()) {
+        for (RedeemCard* card : cardItems) card->gameObject()->SetActive(false);
+        return;
+    }
+    // A later list reuses the cards there are and adds what it needs.
+    engine::GameObject* content = pattern->gameObject()->Parent();
+    while (cardItems.size() < list.size()) {
+        engine::GameObject* copy = ClonePattern(gameObject(), kCardPath, content);
+        auto* card = copy ? copy->GetComponent<RedeemCard>() : nullptr;
+        if (!card) break;
+        cardItems.push_back(card);
+    }
+    for (std::size_t i = 0; i < cardItems.size(); ++i) {
+        RedeemCard* card = cardItems[i];
+        const bool used = i < list.size();
+        card->gameObject()->SetActive(used);
+        if (!used) continue;
+        card->Init(list[i]);
+        PlaceCard(card, i);
+    }
+}
+
+}  // namespace panels

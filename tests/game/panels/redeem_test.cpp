@@ -1,0 +1,223 @@
+// Redeem cards, the signed cash-out page, the withdrawal history, the
+// extra-balls dialog and the fruit album.
+#include "common/request_signature.hpp"
+#include "common/sha1.hpp"
+#include "economy/fruit_data.hpp"
+#include "economy/statistic_modul.hpp"
+#include "engine/preferences.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/text.hpp"
+#include "panels/fruit_panel.hpp"
+#include "panels/get_ball_panel.hpp"
+#include "panels/panel_kit.hpp"
+#include "panels/redeem_panel.hpp"
+#include "panels/transaction_panel.hpp"
+#include "panels_fixture.hpp"
+
+namespace paneltest {
+namespace {
+
+using common::InnerMessageType;
+using economy::CurrencyType;
+using panels::GiftCardData;
+using ui::UICommands;
+using ui::UIManager;
+
+TEST(CashList, DropsOffersWithoutStockAndAlwaysEndsWithTheFruitOffer) {
+    common::Json list = common::Json::parse(R"([
+        {"id": 1, "in_type": 1, "in_amount": "100", "out_amount": "100", "name": "Card $100", "amount": "999", "icon": "PAYPAL"},
+        {"id": 2, "in_type": 2, "in_amount": "5000", "out_amount": "5", "name": "Sold out", "amount": "0", "icon": "MONEY"},
+        {"id": "x", "in_type": 1, "in_amount": "1", "out_amount": "1", "name": "Broken", "amount": "5", "icon": "MONEY"},
+        {"id": 4, "in_type": "3", "in_amount": "Fruits", "out_amount": "300", "name": "20 fruits", "amount": "7", "icon": "AMAZON"}])");
+    const std::vector<GiftCardData> offers = panels::RedeemData::ReadCashList(list);
+    ASSERT_EQ(offers.size(), 3u);
+    EXPECT_EQ(offers[0].name, "Card $100");
+    EXPECT_EQ(offers[1].cardType, 3);
+    EXPECT_EQ(offers[2].cardType, 101);
+    EXPECT_EQ(offers[2].cashOutID, 1001);
+    EXPECT_EQ(offers[2].name, "25 types of fruits=$ 1000");
+    EXPECT_EQ(panels::RedeemData::ReadCashList(common::Json::array()).size(), 1u) << "never an empty card list";
+}
+
+class RedeemTest : public PanelsTest {
+protected:
+    panels::RedeemPanel& Redeem() {
+        UIManager& mgr = BootWithChannel();
+        redeem = On<panels::RedeemPanel>(mgr.secondUI->redeemPanel);
+        EXPECT_NE(redeem, nullptr);
+        stats = economy::StatisticModul::Instance;
+        Deliver(InnerMessageType::CashList, common::Json::parse(R"([
+            {"id": 1, "in_type": 1, "in_amount": "10", "out_amount": "10", "name": "Cash $10", "amount": "999", "icon": "MONEY"},
+            {"id": 2, "in_type": 2, "in_amount": "5000", "out_amount": "5", "name": "Coins to $5", "amount": "999", "icon": "PAYPAL"},
+            {"id": 3, "in_type": 3, "in_amount": "Fruits", "out_amount": "300", "name": "20 kinds", "amount": "999", "icon": "AMAZON"},
+            {"id": 4, "in_type": 102, "in_amount": "Slots", "out_amount": "50", "name": "Slots", "amount": "999", "icon": "MONEY"}])"));
+        return *redeem;
+    }
+    panels::RedeemCard* Card(int type) {
+        for (auto* card : redeem->cardItems)
+            if (card->Data().cardType == type && card->gameObject()->ActiveSelf()) return card;
+        return nullptr;
+    }
+    panels::RedeemPanel* redeem = nullptr;
+    economy::StatisticModul* stats = nullptr;
+};
+
+TEST_F(RedeemTest, EachCardRefusesUntilItsPriceIsCovered) {
+    Redeem();
+    ASSERT_EQ(redeem->cardItems.size(), 5u);
+    stats->ChangeCurrencyToValue(CurrencyType::money, 9.5f, 0);
+    stats->ChangeCurrencyToValue(CurrencyType::chip, 1000, 0);
+    UIManager::CallUICmd(UICommands::RefreshAllFruitNum, {19});
+    economy::GameManager::Instance->cash_switch = true;
+    UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
+    EXPECT_EQ(TextOf(Card(101)->gameObject(), "amountBack/moneyText"), "19/25");
+    EXPECT_EQ(TextOf(Card(3)->gameObject(), "amountBack/moneyText"), "19/20");
+    EXPECT_EQ(TextOf(Card(1)->gameObject(), "amountBack/moneyText"), "9.5");
+    EXPECT_EQ(TextOf(Card(2)->gameObject(), "amountBack/moneyText"), "1,000");
+    EXPECT_EQ(TextOf(Card(1)->gameObject(), "outText"), "$10");
+
+    struct Case {
+        int card;
+        std::string notice;
+    };
+    for (const Case& c : {Case{1, panels::GameText(30004, std::string("0.5"))},
+                          Case{2, panels::GameText(30003, std::string("4000"))},
+                          Case{3, panels::GameText(32001, 1)}, Case{101, panels::GameText(32001, 6)},
+                          Case{102, panels::GameText(32003)}}) {
+        notices.clear();
+        Card(c.card)->cardBtn->Click();
+        EXPECT_EQ(notices, (std::vector<std::string>{c.notice})) << "card " << c.card;
+    }
+    EXPECT_TRUE(opened.empty());
+
+    // Covered, but cash-out is switched off.
+    stats->ChangeCurrencyToValue(CurrencyType::money, 10, 0);
+    economy::GameManager::Instance->cash_switch = false;
+    UIManager::CallUICmd(UICommands::OpenCashOut_Dollar);
+    notices.clear();
+    Card(1)->cardBtn->Click();
+    EXPECT_EQ(notices, (std::vector<std::string>{panels::GameText(32002)}));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(RedeemTest, AnAffordableCardOpensTheSignedCashOutPage) {
+    Redeem();
+    stats->ChangeCurrencyToValue(CurrencyType::money, 12.25f, 0);
+    economy::GameManager::Instance->cash_switch = true;
+    UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
+    Card(1)->cardBtn->Click();
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string expected = common::Sha1Hex(util.authorization + "timestamp=" + util.timestamp + "&user_id=" +
+                                                 util.userId + util.signKey, common::HexCase::Lower);
+    EXPECT_EQ(opened[0], util.cashoutPage + "?user_id=77&timestamp=1700000000&signature=" + expected);
+    EXPECT_EQ(expected.size(), 40u);
+    EXPECT_FALSE(Logged(expected, common::LogLevel::Info)) << "the signed address stays out of the log";
+}
+
+TEST_F(RedeemTest, OpenedFromAPanelItLiesJustAboveIt) {
+    Redeem();
+    UIManager& mgr = *UIManager::Instance();
+    engine::GameObject* panel = redeem->gameObject();
+    const int before = panel->SiblingIndex();
+    UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
+    EXPECT_EQ(panel->SiblingIndex(), before) << "from the top bar the order stays";
+    redeem->CloseUI();
+    UIManager::CallUICmd(UICommands::OpenMenu);
+    mgr.secondUI->menuPanel->Find("root/redeemBtn")->GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(panel->SiblingIndex(), mgr.secondUI->menuPanel->SiblingIndex() + 1);
+    EXPECT_TRUE(Shown(panel));
+}
+
+common::Json Records(int n) {
+    common::Json list = common::Json::array();
+    const int statuses[] = {1, 2, 3, 103, 7};
+    for (int i = 0; i < n; ++i)
+        list.push_back({{"id", i + 1}, {"user_id", 77}, {"cash_id", 1}, {"freeze_type", i == 0 ? 1 : 2},
+                        {"freeze_amount", 10.0}, {"address", "player@example.org"}, {"status", statuses[i % 5]},
+                        {"created_at", "2026-12-24 10:0" + std::to_string(i)}, {"updated_at", ""}, {"currency", "USD"},
+                        {"name", "Cash $10"}, {"out_amount", 10.5}});
+    return list;
+}
+
+TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
+    UIManager& mgr = BootWithChannel();
+    auto* history = On<panels::TransactionPanel>(mgr.secondUI->transactionPanel);
+    ASSERT_NE(history, nullptr);
+    UIManager::CallUICmd(UICommands::OpenTransactionPanel, {3});
+    EXPECT_EQ(util.Count(net::RequestUrl::WithdrawHistory), 1);
+    EXPECT_TRUE(Shown(history->gameObject(), "root/nohistory"));
+
+    const auto shownRows = [&] {
+        int n = 0;
+        for (auto* row : history->_currentItemList) n += row->gameObject()->ActiveSelf();
+        return n;
+    };
+    Deliver(InnerMessageType::WithdrawHistory, Records(5));
+    EXPECT_EQ(shownRows(), 5);
+    EXPECT_FALSE(Shown(history->gameObject(), "root/nohistory"));
+    EXPECT_EQ(history->_currentItemList[0]->outText->GetText(), "$10.5 - Cash $10");
+    EXPECT_EQ(history->_currentItemList[0]->infoText->GetText(), "email: player@example.org");
+    EXPECT_EQ(history->_currentItemList[3]->statusText->GetText(), "Auditing");
+    EXPECT_EQ(history->_currentItemList[4]->statusText->GetText(), "7");
+
+    Deliver(InnerMessageType::WithdrawHistory, Records(3));
+    EXPECT_EQ(shownRows(), 3);
+    EXPECT_EQ(history->_currentItemList.size(), 5u);
+
+    Deliver(InnerMessageType::WithdrawHistory, common::Json::object({{"not", "a list"}}));
+    EXPECT_EQ(shownRows(), 0);
+    EXPECT_TRUE(Shown(history->gameObject(), "root/nohistory"));
+}
+
+TEST_F(PanelsTest, TheExtraBallsDialogOffersAVideoAndStaysWhenNoneIsReady) {
+    UIManager& mgr = BootWithChannel();
+    auto* dialog = On<panels::GetBallPanel>(mgr.mainUI->getBallPanel);
+    ASSERT_NE(dialog, nullptr);
+    std::vector<bool> loading;
+    UIManager::RegisterCMD(UICommands::GlobalLoading, [&](const ui::UIArgs& args) { loading.push_back(args.Get<bool>(0).value_or(false)); });
+    UIManager::CallUICmd(UICommands::GetBallPanelOpen);
+    UIManager::CallUICmd(UICommands::GetBallPanelOpen);
+    EXPECT_EQ(dialog->OpenCount(), 1) << "opening it while shown does nothing";
+    UIManager::CallUICmd(UICommands::SetGetBallChance, {std::string("4")});
+    EXPECT_EQ(dialog->getBallDes2Text->GetText(), panels::GameText(30006) + "4");
+
+    util.advertStarts = false;
+    dialog->getBallBtn->Click();
+    EXPECT_EQ(notices, (std::vector<std::string>{panels::GameText(30007)}));
+    EXPECT_TRUE(dialog->IsShown());
+    util.advertStarts = true;
+    dialog->getBallBtn->Click();
+    EXPECT_EQ(util.adverts, (std::vector<platform::ADType>{platform::ADType::healthAd, platform::ADType::healthAd}));
+    EXPECT_EQ(loading, (std::vector<bool>{true}));
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(library->Count("ball_add_ad_only"), 1);
+    EXPECT_EQ(library->Count("ball_add_ad_click"), 2);
+    EXPECT_EQ(library->Count("ad_watch"), 1);
+    StepSeconds(0.3f);
+    EXPECT_EQ(dialog->OpenCount(), 0);
+    EXPECT_FALSE(dialog->gameObject()->ActiveSelf());
+}
+
+TEST_F(PanelsTest, TheFruitAlbumShowsTheCollectionAndReportsEachNewFruitOnce) {
+    UIManager& mgr = BootWithChannel();
+    auto* album = On<panels::FruitPanel>(mgr.secondUI->fruitPanel);
+    ASSERT_NE(album, nullptr);
+    ASSERT_EQ(album->scrollView->cells.size(), 25u);
+    Deliver(InnerMessageType::Fruit, common::Json::object({{"2003", 4}}));
+    UIManager::CallUICmd(UICommands::OpenFruitPanel);
+    EXPECT_TRUE(MaskControl());
+    for (std::size_t i = 0; i < 25; ++i)
+        EXPECT_EQ(album->scrollView->cells[i]->numText->GetText(), i == 2 ? "4" : "0") << "cell " << i;
+    UIManager::CallUICmd(UICommands::RefreshAllFruitNum, {19});
+    EXPECT_EQ(album->numText->GetText(), "19/25");
+    EXPECT_EQ(album->hasFruitNum, 19);
+
+    album->RefreshFruitNum(economy::RewardCategory::fruit7, 1);
+    album->RefreshFruitNum(economy::RewardCategory::fruit7, 2);
+    EXPECT_EQ(library->Count("fruit7"), 1);
+    album->closeBtn->Click();
+    EXPECT_FALSE(MaskControl());
+}
+
+}  // namespace
+}  // namespace paneltest
