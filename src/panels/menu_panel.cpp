@@ -2,7 +2,9 @@
 
 #include "common/log.hpp"
 #include "common/text_format.hpp"
+#include "economy/game_manager.hpp"
 #include "engine/engine.hpp"
+#include "net/i_qz_util.hpp"
 #include "engine/preferences.hpp"
 #include "engine/services/url_opener.hpp"
 #include "engine/ui/button.hpp"
@@ -80,9 +82,13 @@ std::string MenuPanel::ContactMailAddress(const std::string& userId, bool organi
 }
 
 void MenuPanel::SendContactMail() {
-    const std::string address = ContactMailAddress(
-        engine::Preferences::GetString("user_id", "empty"), platform::QzUtils::Organic(),
-        platform::QzUtils::GetVersionCode(), platform::QzUtils::GetDeviceInfo(), platform::QzUtils::GetSystemVersion());
+    economy::GameManager* game = economy::GameManager::Instance;
+    net::IQzUtil* util = game ? game->util : nullptr;
+    const std::string userId = util ? util->GetUserID() : engine::Preferences::GetString("user_id", "empty");
+    const std::string version = util ? util->GetCommunicateVersionCode() : platform::QzUtils::GetVersionCode();
+    const std::string system = util ? util->GetSystemVersion() : platform::QzUtils::GetSystemVersion();
+    const std::string address =
+        ContactMailAddress(userId, InstallIsOrganic(), version, platform::QzUtils::GetDeviceInfo(), system);
     if (!engine::OpenUrl(address)) common::LogWarning("MenuPanel: the mail program could not be opened");
 }
 

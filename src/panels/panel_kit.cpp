@@ -2,7 +2,9 @@
 
 #include "common/log.hpp"
 #include "common/text_format.hpp"
+#include "economy/game_manager.hpp"
 #include "economy/reward_datas.hpp"
+#include "platform/appsflyer_center.hpp"
 #include "engine/engine.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/resources/resources.hpp"
@@ -73,7 +75,16 @@ engine::SpritePtr PanelSprite(const std::string& path) { return ui::ResLoad::Get
 
 void TrackEvent(const std::string& eventName) { platform::QzUtils::TrackEvent(eventName); }
 
-bool InstallConfirmed() { return true; }
+bool InstallConfirmed() {
+    economy::GameManager* game = economy::GameManager::Instance;
+    return !game || !game->appsflyerCenter || game->appsflyerCenter->CheckIOSAppsflyerResult();
+}
+
+bool InstallIsOrganic() {
+    economy::GameManager* game = economy::GameManager::Instance;
+    if (!game || !game->appsflyerCenter) return platform::QzUtils::Organic();
+    return game->appsflyerCenter->appsflyerResult == platform::AppsFlyerResult::organic;
+}
 
 common::Color BackdropColor() {
     if (ui::UIManager* mgr = ui::UIManager::Instance()) return mgr->BlackMaskColor;

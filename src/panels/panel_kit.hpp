@@ -65,9 +65,10 @@ engine::SpritePtr PanelSprite(const std::string& path);
 void TrackEvent(const std::string& eventName);
 
 // Whether the install counts as confirmed by attribution (redeem and fruits
-// are only offered then). The desktop build behaves as the Android one, where
-// the check always confirms.
+// are only offered then); always on Android and on the desktop.
 bool InstallConfirmed();
+// Whether the attribution result is organic.
+bool InstallIsOrganic();
 
 // The dim-and-fade of a modal card: the card's group from transparent to
 // opaque in 0.15 s while the backdrop darkens to the UI manager's backdrop
