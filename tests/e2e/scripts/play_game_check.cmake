@@ -12,10 +12,12 @@
 #  - the screenshots are 1080 x 1920 PNGs.
 cmake_minimum_required(VERSION 3.25)
 
-set(FRAMES 4500)
+set(FRAMES 5410)
 # Before the first shot (tutorial hand), during the first aim (it bounces off
-# the left wall), and just after a pop that drops five bubbles.
-set(SHOTS 30 90 1512)
+# the left wall), and just after a pop that drops five bubbles. Each time a
+# shot wins the wheel, the script closes it with its close button once that
+# shows; after the fifth close it answers the rating prompt with "later".
+set(SHOTS 30 90 1682)
 
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
