@@ -12,11 +12,11 @@
 #  - the screenshots are 1080 x 1920 PNGs.
 cmake_minimum_required(VERSION 3.25)
 
-set(FRAMES 5410)
+set(FRAMES 5010)
 # Before the first shot (tutorial hand), during the first aim (it bounces off
 # the left wall), and just after a pop that drops five bubbles. Each time a
 # shot wins the wheel, the script closes it with its close button once that
-# shows; after the fifth close it answers the rating prompt with "later".
+# shows (the rating prompt of the fifth close would be answered "later").
 set(SHOTS 30 90 1682)
 
 file(REMOVE_RECURSE "${OUT}")
