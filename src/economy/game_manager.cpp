@@ -14,7 +14,9 @@
 #include "net/i_qz_util.hpp"
 #include "net/inner_message_center.hpp"
 #include "net/qz_request_msg.hpp"
+#include "platform/access_sdk_config.hpp"
 #include "platform/application_scene.hpp"
+#include "platform/appsflyer_center.hpp"
 #include "engine/resources/resources.hpp"
 #include "platform/qz_utils.hpp"
 #include "play/bubble_core.hpp"
@@ -64,6 +66,7 @@ void GameManager::OnDestroy() {
     }
     if (Instance == this) {
         HealthCenter::TrackEvent = nullptr;
+        HealthCenter::SetPushTags = nullptr;
         StatisticModul::TrackEvent = nullptr;
         StatisticModul::RegisterDealer = nullptr;
         net::InnerMessageCenter::Links() = {};
@@ -88,6 +91,13 @@ void GameManager::InitManager() {
     healthCenter = self ? self->GetComponent<HealthCenter>() : nullptr;
     if (!healthCenter && self) healthCenter = self->AddComponent<HealthCenter>();
     if (healthCenter) healthCenter->InitInstance();
+    HealthCenter::SetPushTags = [](const common::Json& tags) {
+        if (auto* push = platform::AccessSdkConfig::Instance()) push->Onesignal_SendTags(tags);
+    };
+
+    appsflyerCenter = self ? self->GetComponent<platform::AppsflyerCenter>() : nullptr;
+    if (!appsflyerCenter && self) appsflyerCenter = self->AddComponent<platform::AppsflyerCenter>();
+    if (appsflyerCenter && util) appsflyerCenter->Init(util);
 
     statisticModul = self ? self->GetComponent<StatisticModul>() : nullptr;
     if (!statisticModul && self) statisticModul = self->AddComponent<StatisticModul>();
@@ -160,6 +170,14 @@ void GameManager::FillLinks() {
     links.SetRateB = [](float v) { RateHelper::b = v; };
     links.SetMatchCoin = [](float v) { RateHelper::MatchCoin = v; };
     links.SetFallCoin = [](float v) { RateHelper::FallCoin = v; };
+    links.CheckServerAppsflyerResult = [](const std::string& isOrganic) {
+        if (Instance && Instance->appsflyerCenter) Instance->appsflyerCenter->CheckServerAppsflyerResult(isOrganic);
+    };
+    links.RefreshNoOrginc = [](bool noOrganic) {
+        if (Instance && Instance->appsflyerCenter)
+            Instance->appsflyerCenter->appsflyerResult =
+                noOrganic ? platform::AppsFlyerResult::noOrganic : platform::AppsFlyerResult::organic;
+    };
     links.SetCloseAdDelay = [](float v) {
         if (auto* uiManager = ui::UIManager::Instance()) uiManager->close_ad_delay = v;
     };
@@ -252,8 +270,11 @@ bool GameManager::UploadRewardInfo(int matchCount, int fallCount) {
     HandleUserStartBallCount();
     const int cleared = matchCount + fallCount;
     AddDestoryBlockCount(cleared);
-    const bool offerTurntable =
-        cleared >= BubblesCore::AppConst::ShowTurntableBubbleCount && RateHelper::IsShow(cleared);
+    bool offerTurntable = cleared >= BubblesCore::AppConst::ShowTurntableBubbleCount && RateHelper::IsShow(cleared);
+    // A wheel needs its eight prizes: where the tables have none for this
+    // balance the spin is not offered (RewardDatas logs why).
+    const float money = statisticModul ? statisticModul->Dollar().CurrentCurrency() : 0.0f;
+    if (offerTurntable && !RewardDatas::CanDraw(money, RewardGetterSource::turntable)) offerTurntable = false;
     Upload({RewardsReward(static_cast<int>(RewardCategory::chip), ShotCoinsText(matchCount, fallCount), 0, 0)},
            cleared);
     return offerTurntable;

@@ -40,6 +40,8 @@ public:
     static std::vector<Reward> GetRewardShowList(float condition, int count, RewardGetterSource source) {
         return GetARewardWithShowList(condition, count, source);
     }
+    // Whether a show list can be given for the condition (draws nothing).
+    static bool CanDraw(float condition, RewardGetterSource source) { return FindThreshold(condition, source).has_value(); }
     // Looks at the head of the fixed queue without taking it.
     static bool GetAFixedReward(RewardGetterSource source, Reward& reward);
     // Takes the head once the turntable has paid it.

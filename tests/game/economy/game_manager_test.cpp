@@ -53,6 +53,9 @@ TEST_F(Flow, ShotMilestonesAreSentEveryShotToFiftyThenEveryFiftiethAndFiveHundre
 }
 
 TEST_F(Flow, OnlyAShotOfSevenOrMoreAsksTheLuckChance) {
+    common::InnerMsg tables(common::Json{{"2", {{"0", common::Json::array({{{"type", 2}, {"amount", 100}, {"create_weight", 1}}})}}}});
+    tables.msgType = common::InnerMessageType::RewardConfig;
+    economy::RewardDatas().DealMsg(tables);
     engine::Preferences::SetFloat(economy::RateHelper::KEY, 30);  // a certain win when asked
     EXPECT_FALSE(game.UploadRewardInfo(4, 2));
     EXPECT_EQ(engine::Preferences::GetFloat(economy::RateHelper::KEY), 30);  // never asked
@@ -64,6 +67,13 @@ TEST_F(Flow, OnlyAShotOfSevenOrMoreAsksTheLuckChance) {
     ASSERT_EQ(uploads[1].rewards.size(), 1u);
     EXPECT_EQ(uploads[1].rewards[0].ToString(), R"({"type":2,"amount":"130","fixed_num":0,"level":0})");
     EXPECT_EQ(stats.DestoryBlockCount, 13);
+}
+
+TEST_F(Flow, AWinIsNotOfferedWhereThePrizeTablesHaveNoAnswer) {
+    engine::Preferences::SetFloat(economy::RateHelper::KEY, 30);
+    EXPECT_FALSE(game.UploadRewardInfo(7, 3));  // no tables configured
+    EXPECT_EQ(engine::Preferences::GetFloat(economy::RateHelper::KEY, -1), 0);  // the chance was still drawn
+    EXPECT_EQ(uploads.size(), 1u);
 }
 
 TEST_F(Flow, WithNoBallLeftATouchOpensTheExtraBallsPanelOrANotice) {
