@@ -134,13 +134,13 @@ void GameManager::WireServerLink() {
                         "\": nothing goes to the backend");
         return;
     }
-    m_utilHandles = {
-        util->OnReceiveFailureTask().Subscribe([this](const net::QzRequestMsg& m) { OnReceiveFailureTask(m); }),
-        util->OnReceiveSuccessTask().Subscribe([this](const net::QzRequestMsg& m) { OnReceiveSuccessTask(m); }),
-        util->OnPlayRewardVideoResult().Subscribe(
-            [this](platform::ADType type, bool result) { OnPlayRewardVideoResult(type, result); }),
-    };
-    std::swap(m_utilHandles[0], m_utilHandles[1]);  // kept as success, failure, video
+    const auto failure =
+        util->OnReceiveFailureTask().Subscribe([this](const net::QzRequestMsg& m) { OnReceiveFailureTask(m); });
+    const auto success =
+        util->OnReceiveSuccessTask().Subscribe([this](const net::QzRequestMsg& m) { OnReceiveSuccessTask(m); });
+    const auto video = util->OnPlayRewardVideoResult().Subscribe(
+        [this](platform::ADType type, bool result) { OnPlayRewardVideoResult(type, result); });
+    m_utilHandles = {success, failure, video};
     m_innerMessageCenter = std::make_unique<net::InnerMessageCenter>(util);
     innerMessageCenter = m_innerMessageCenter.get();
     FillLinks();
