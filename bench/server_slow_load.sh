@@ -5,6 +5,8 @@
 # whenever the server cuts it off. Compares the normal requests' p99.
 # Usage: bench/server_slow_load.sh [BUILD_DIR] [DURATION] [SLOW_CLIENTS]
 #        (defaults build/release, 20s, 1000)
+# VEXEL_SERVER_BIN=path runs that executable instead of the one built here
+# (to compare with an older build).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/release}"
@@ -12,7 +14,7 @@ duration="${2:-20s}"
 slow="${3:-1000}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXEL_BUILD_TESTS=OFF -DVEXEL_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target vexel-server slow_clients >/dev/null
-server_bin="$build/server/vexel-server"
+server_bin="${VEXEL_SERVER_BIN:-$build/server/vexel-server}"
 slow_bin="$build/bench/slow_clients"
 ulimit -n "$(ulimit -Hn)"
 
@@ -47,6 +49,9 @@ health() { wrk -t4 -c64 -d"$duration" --latency "$base/health"; }
 
 run "reward reports, alone" "$work/reports-alone.txt" reports
 run "health, alone" "$work/health-alone.txt" health
+# Many clients at once: every one must get through the listen queue.
+run "health, $slow connections at once" "$work/health-many.txt" \
+  wrk -t4 -c"$slow" -d"$duration" --latency "$base/health"
 
 secs="${duration%s}"
 "$slow_bin" "$port" "$slow" "$((2 * secs + 8))" 1 > "$work/slow.txt" &
@@ -64,5 +69,8 @@ summary "reward reports, alone" "$work/reports-alone.txt"
 summary "reward reports, $slow slow clients" "$work/reports-slow.txt"
 summary "health, alone" "$work/health-alone.txt"
 summary "health, $slow slow clients" "$work/health-slow.txt"
+summary "health, $slow connections at once" "$work/health-many.txt"
 cat "$work/slow.txt"
-grep -h "Socket errors" "$work"/*-slow.txt || echo "no socket errors"
+for f in reports-alone reports-slow health-alone health-slow health-many; do
+  printf '%-16s %s\n' "$f" "$(grep -h "Socket errors\|Non-2xx" "$work/$f.txt" | tr '\n' ' ' || true)"
+done

@@ -47,7 +47,7 @@ using HttpHandler = std::function<BackendResponse(const HttpRequest&)>;
 struct HttpLimits {
     std::size_t maxBody = 1 << 20;
     unsigned maxConnections = 8192;
-    unsigned perAddressConnections = 512;
+    unsigned perAddressConnections = 1024;
     int headerDeadlineSeconds = 10;
     int idleTimeoutSeconds = 10;
     int threads = 8;
