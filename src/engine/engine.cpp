@@ -383,6 +383,10 @@ void Engine::Step(float realDelta) {
     WriteCaptures();
     m_routines->ResumeEndOfFrame();
     if (m_renderedThisFrame) m_platform->Present();
+    if (m_stats) {
+        const std::int64_t redrawn = m_platform->PixelsRedrawn();
+        m_stats->AddRedrawn(redrawn < 0 || m_renderedThisFrame ? redrawn : 0);
+    }
     m_audio->Update(Time::UnscaledDeltaTime());
 
     FlushDestroyed();

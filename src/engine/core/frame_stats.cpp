@@ -52,6 +52,12 @@ void FrameStats::Add(double cpuSeconds, double wallSeconds) {
     m_wall.push_back(static_cast<float>(wallSeconds));
 }
 
+void FrameStats::AddRedrawn(std::int64_t pixels) {
+    // Counted over the same frames as the times.
+    if (m_redrawnMarks++ < m_skip || pixels < 0) return;
+    m_redrawn.push_back(pixels);
+}
+
 FrameStatsSummary FrameStats::Summary() const {
     FrameStatsSummary s;
     s.frames = static_cast<std::int64_t>(m_cpu.size());
@@ -71,6 +77,18 @@ FrameStatsSummary FrameStats::Summary() const {
     s.cpuMaxMs = cpu.back() * 1e3;
     s.framesOver4Ms = cpu.end() - std::upper_bound(cpu.begin(), cpu.end(), 0.004f);
     s.wallP99Ms = Quantile(wall, 0.99) * 1e3;
+    if (!m_redrawn.empty()) {
+        std::vector<std::int64_t> px = m_redrawn;
+        std::sort(px.begin(), px.end());
+        const auto at = [&](double q) {
+            const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(px.size())));
+            return px[std::clamp<std::size_t>(rank, 1, px.size()) - 1];
+        };
+        s.hasRedrawn = true;
+        s.redrawnMedian = at(0.5);
+        s.redrawnP99 = at(0.99);
+        s.redrawnMax = px.back();
+    }
     return s;
 }
 
@@ -88,6 +106,10 @@ bool FrameStats::WriteFile(const std::string& path, const std::string& renderer)
                  static_cast<long long>(s.frames), s.seconds, s.fps, s.cpuMeanMs, s.cpuMedianMs, s.cpuP90Ms,
                  s.cpuP99Ms, s.cpuMaxMs, static_cast<long long>(s.framesOver4Ms), s.wallP99Ms, PeakResidentMb(),
                  renderer.c_str());
+    if (s.hasRedrawn)
+        std::fprintf(f, "redrawn_px_median %lld\nredrawn_px_p99 %lld\nredrawn_px_max %lld\n",
+                     static_cast<long long>(s.redrawnMedian), static_cast<long long>(s.redrawnP99),
+                     static_cast<long long>(s.redrawnMax));
     const bool ok = std::fclose(f) == 0;
     if (!ok) common::LogError("cannot finish the frame statistics file " + path);
     else common::LogInfo("frame statistics written to " + path);

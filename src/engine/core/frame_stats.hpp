@@ -15,6 +15,9 @@
 //   frames_over_4ms 0
 //   wall_p99_ms 16.9             time between frame starts
 //   peak_resident_mb 41.2        the process's high-water mark
+//   redrawn_px_median 0          pixels the software window redrew per
+//   redrawn_px_p99 61440         frame (absent for other renderers)
+//   redrawn_px_max 518400
 //   renderer software
 #pragma once
 
@@ -31,6 +34,8 @@ struct FrameStatsSummary {
     double cpuMeanMs = 0, cpuMedianMs = 0, cpuP90Ms = 0, cpuP99Ms = 0, cpuMaxMs = 0;
     std::int64_t framesOver4Ms = 0;
     double wallP99Ms = 0;
+    bool hasRedrawn = false;
+    std::int64_t redrawnMedian = 0, redrawnP99 = 0, redrawnMax = 0;
 };
 
 class FrameStats {
@@ -42,6 +47,8 @@ public:
     void Mark();
     // Adds one frame's measured cost directly (tests, other clocks).
     void Add(double cpuSeconds, double wallSeconds);
+    // The pixels the renderer redrew for the frame just drawn (< 0: unknown).
+    void AddRedrawn(std::int64_t pixels);
 
     FrameStatsSummary Summary() const;
     // The summary above plus the peak resident memory and the renderer's name.
@@ -59,6 +66,8 @@ private:
     double m_lastCpu = 0, m_lastWall = 0;
     std::vector<float> m_cpu;   // seconds per frame
     std::vector<float> m_wall;
+    std::vector<std::int64_t> m_redrawn;
+    int m_redrawnMarks = 0;
 };
 
 }  // namespace engine

@@ -33,6 +33,8 @@ public:
     virtual double Now() const = 0;
     // What draws the frames, for logs and statistics ("software", "opengl").
     virtual std::string RendererName() const = 0;
+    // Pixels redrawn for the last frame, when the renderer knows (else -1).
+    virtual std::int64_t PixelsRedrawn() const { return -1; }
     virtual void SleepSeconds(double seconds) { (void)seconds; }
 };
 

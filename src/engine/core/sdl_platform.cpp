@@ -190,6 +190,7 @@ public:
     const SoftwareCanvas* Canvas() const override { return &m_canvas.Canvas(); }
     double Now() const override { return SdlNow(); }
     std::string RendererName() const override { return "software"; }
+    std::int64_t PixelsRedrawn() const override { return m_canvas.PixelsRedrawn(); }
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {
         bool resized = false;

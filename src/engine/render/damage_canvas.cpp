@@ -128,27 +128,31 @@ void DamageCanvas::End() {
             for (int tx = r.tx0; tx <= r.tx1; ++tx) ++m_start[static_cast<std::size_t>(ty) * m_tilesX + tx + 1];
     for (std::size_t t = 0; t < tileCount; ++t) m_start[t + 1] += m_start[t];
     m_entries.resize(static_cast<std::size_t>(m_start[tileCount]));
-    std::vector<int> fill(m_start.begin(), m_start.end() - 1);
+    m_fill.assign(m_start.begin(), m_start.end() - 1);
+    m_hashes.resize(m_current.size());
     for (std::size_t i = 0; i < m_current.size(); ++i) {
         const Record& r = m_current[i];
-        for (int ty = r.ty0; ty <= r.ty1; ++ty)
-            for (int tx = r.tx0; tx <= r.tx1; ++tx)
-                m_entries[static_cast<std::size_t>(fill[static_cast<std::size_t>(ty) * m_tilesX + tx]++)] =
-                    static_cast<int>(i);
+        m_hashes[i] = r.hash;
+        for (int ty = r.ty0; ty <= r.ty1; ++ty) {
+            int* fill = m_fill.data() + static_cast<std::size_t>(ty) * m_tilesX;
+            for (int tx = r.tx0; tx <= r.tx1; ++tx) m_entries[static_cast<std::size_t>(fill[tx]++)] = static_cast<int>(i);
+        }
     }
     m_prefix.resize(m_entries.size());
 
-    std::vector<std::uint8_t> redrawn(tileCount, 0);
+    std::vector<std::uint8_t>& redrawn = m_redrawn;
+    redrawn.assign(tileCount, 0);
     m_pixelsRedrawn = 0;
     for (std::size_t t = 0; t < tileCount; ++t) {
         const int begin = m_start[t], n = m_start[t + 1] - begin;
         const int* entries = m_entries.data() + begin;
         std::uint64_t* prefix = m_prefix.data() + begin;
         std::uint64_t h = kEmptyList;
-        for (int k = 0; k < n; ++k) prefix[k] = h = Chain(h, m_current[static_cast<std::size_t>(entries[k])].hash);
+        for (int k = 0; k < n; ++k) prefix[k] = h = Chain(h, m_hashes[static_cast<std::size_t>(entries[k])]);
         // The hash of the list's first k quads.
         const auto head = [&](int k) { return k == 0 ? kEmptyList : prefix[k - 1]; };
         Tile& tile = m_tiles[t];
+        if (tile.count == n && tile.hash == h && tile.cached == n) continue;  // the common case
         const PixelRect rect = TileRect(static_cast<int>(t % m_tilesX), static_cast<int>(t / m_tilesX));
 
         if (tile.count == n && tile.hash == h) {

@@ -1,4 +1,4 @@
-// A software canvas that redraws only what changed, in tiles of 32 x 32
+// A software canvas that redraws only what changed, in tiles of 16 x 16
 // pixels, over a cached layer of what has settled.
 //
 // Each frame's quads are recorded and sorted into the tiles their boxes
@@ -32,7 +32,7 @@ struct PixelRect {
 
 class DamageCanvas : public RenderBackend {
 public:
-    static constexpr int kTile = 32;
+    static constexpr int kTile = 16;
     // Frames a tile's list must keep its first quads before they are cached.
     static constexpr int kSettleFrames = 8;
 
@@ -82,6 +82,9 @@ private:
     // This frame's lists: entries of tile t are m_entries[m_start[t] .. m_start[t+1]).
     std::vector<int> m_start;
     std::vector<int> m_entries;
+    std::vector<int> m_fill;               // scratch for sorting into tiles
+    std::vector<std::uint64_t> m_hashes;   // m_current's hashes, packed
+    std::vector<std::uint8_t> m_redrawn;   // per tile, this frame
     // Running hash of each tile's list after each entry, this frame and last.
     std::vector<std::uint64_t> m_prefix;
     std::vector<std::uint64_t> m_previousPrefix;

@@ -23,6 +23,10 @@ struct FontCache::Impl {
     std::map<Key, std::list<std::pair<Key, TextLine>>::iterator> index;
     std::map<Key, std::int64_t> lastUse;
     static constexpr std::size_t kMaxLines = 512;
+    // Widths already measured: text lays itself out every frame, and the
+    // font engine's measure shapes the whole line each time.
+    std::unordered_map<std::string, int> widths;
+    static constexpr std::size_t kMaxWidths = 4096;
 
     ~Impl() {
         for (auto& [k, f] : fonts) TTF_CloseFont(f);
@@ -75,10 +79,20 @@ FontCache::Impl& FontCache::Get() {
 bool FontCache::Available() { return Get().Font("Bold", 20) != nullptr; }
 
 int FontCache::MeasureWidth(const std::string& face, int pixelSize, const std::string& text) {
-    TTF_Font* font = Get().Font(face, pixelSize);
-    if (!font || text.empty()) return 0;
+    Impl& impl = Get();
+    if (text.empty()) return 0;
+    std::string key = face;
+    key += '\x1f';
+    key += std::to_string(pixelSize);
+    key += '\x1f';
+    key += text;
+    if (auto it = impl.widths.find(key); it != impl.widths.end()) return it->second;
+    TTF_Font* font = impl.Font(face, pixelSize);
+    if (!font) return 0;
     int w = 0, h = 0;
     TTF_SizeUTF8(font, text.c_str(), &w, &h);
+    if (impl.widths.size() >= Impl::kMaxWidths) impl.widths.clear();
+    impl.widths.emplace(std::move(key), w);
     return w;
 }
 
@@ -130,6 +144,7 @@ void FontCache::Clear() {
     impl.lines.clear();
     impl.index.clear();
     impl.lastUse.clear();
+    impl.widths.clear();
 }
 
 }  // namespace engine
