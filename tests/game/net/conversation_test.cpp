@@ -118,6 +118,14 @@ protected:
             if (s.path == path) out.push_back(s);
         return out;
     }
+    // Report uploads sent in one frame reach the server in any order: these
+    // are in the order the game made them (each carries more than the last).
+    std::vector<std::vector<int>> UploadedGuids() {
+        std::vector<std::vector<int>> out;
+        for (const auto& s : SeenOn("/api/reward/handle")) out.push_back(Guids(s));
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+        return out;
+    }
     void Prize(int coins) {
         center->UploadPublicRewardInfo(1, Json::array({{{"type", 2}, {"amount", std::to_string(coins)}, {"fixed_num", 0}, {"level", 0}}}), 3, 0);
     }
@@ -287,10 +295,10 @@ TEST_F(Conversation, QuickUploadsEachCarryEveryPendingReportAndOnlyNamedGuidsAre
     Prize(30);
     Prize(40);  // before the first reply is in
     Settle();
-    auto uploads = SeenOn("/api/reward/handle");
+    auto uploads = UploadedGuids();
     ASSERT_EQ(uploads.size(), 2u);
-    EXPECT_EQ(Guids(uploads[0]), (std::vector<int>{1}));
-    EXPECT_EQ(Guids(uploads[1]), (std::vector<int>{1, 2}));
+    EXPECT_EQ(uploads[0], (std::vector<int>{1}));
+    EXPECT_EQ(uploads[1], (std::vector<int>{1, 2}));
     EXPECT_FALSE(net::Reporter::Contains(1));
     EXPECT_TRUE(net::Reporter::Contains(2));
     // The file says the same.
@@ -302,9 +310,9 @@ TEST_F(Conversation, AnUploadCarriesAtMostFiftyReportsOldestFirst) {
     Server().Answer("/api/reward/handle", [](const Seen&) { return Answer{200, Envelope(1, nullptr, "busy")}; });
     for (int i = 0; i < 60; ++i) Prize(10);
     Settle();
-    auto uploads = SeenOn("/api/reward/handle");
+    auto uploads = UploadedGuids();
     ASSERT_EQ(uploads.size(), 60u);
-    auto last = Guids(uploads.back());
+    auto last = uploads.back();
     ASSERT_EQ(last.size(), 50u);
     EXPECT_EQ(last.front(), 1);
     EXPECT_EQ(net::Reporter::Count(), 60u);
