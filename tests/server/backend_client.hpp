@@ -38,7 +38,9 @@ struct Reply {
 
 class BackendClient {
 public:
-    explicit BackendClient(int port) : http_("127.0.0.1", port) { http_.set_read_timeout(5); }
+    explicit BackendClient(int port, int readTimeoutSeconds = 5) : http_("127.0.0.1", port) {
+        http_.set_read_timeout(readTimeoutSeconds);
+    }
 
     Reply Post(const std::string& path, std::map<std::string, std::string> args,
                const std::string& authorization = "", bool sign = true) {

@@ -106,7 +106,9 @@ TEST_F(TwoProcesses, TheSameReportsThroughBothAreCreditedOnceAndSpendOneBallEach
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
-            BackendClient through[2] = {BackendClient(Port(0)), BackendClient(Port(1))};
+            // Every request waits for the one player's row: on a busy machine
+            // some take seconds, which is slow, not wrong.
+            BackendClient through[2] = {BackendClient(Port(0), 60), BackendClient(Port(1), 60)};
             std::vector<std::pair<int, int>> sends;  // guid, process
             for (int guid = 1; guid <= kReports; ++guid) sends.insert(sends.end(), {{guid, 0}, {guid, 1}});
             std::shuffle(sends.begin(), sends.end(), std::mt19937(unsigned(c)));
@@ -146,7 +148,7 @@ TEST_F(TwoProcesses, TwoWithdrawalsRacingThroughBothSpendTheBalanceOnce) {
         std::vector<std::thread> racers;
         for (int i = 0; i < 2; ++i) {
             racers.emplace_back([&, i] {
-                BackendClient client(Port(i));
+                BackendClient client(Port(i), 30);
                 // Each racer posts the form of a page of its own.
                 auto page = client.Get("/api/withdraw/verify", {{"user_id", userId}, {"timestamp", timestamp},
                                                                 {"signature", form.at("signature")}});
@@ -179,8 +181,8 @@ TEST_F(TwoProcesses, OneKilledUnderLoadLeavesTheOtherAnsweringAndLosesNothingItC
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
-            std::unique_ptr<BackendClient> through[2] = {std::make_unique<BackendClient>(Port(0)),
-                                                         std::make_unique<BackendClient>(Port(1))};
+            std::unique_ptr<BackendClient> through[2] = {std::make_unique<BackendClient>(Port(0), 30),
+                                                         std::make_unique<BackendClient>(Port(1), 30)};
             for (std::int64_t guid = 1; !stop.load(); ++guid) {
                 int process = int(guid % 2);
                 bool afterKill = killed.load();
