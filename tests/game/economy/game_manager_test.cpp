@@ -3,6 +3,8 @@
 #include "economy/game_manager.hpp"
 
 #include "economy/statistics.hpp"
+#include "net/qz_request_msg.hpp"
+#include "net/request_url.hpp"
 #include "economy_fixture.hpp"
 
 namespace {
@@ -120,6 +122,22 @@ TEST_F(Flow, AdvertOutcomesRefillSpinOrReleaseWhatWaited) {
         EXPECT_EQ(refills, c.refills);
     }
     EXPECT_EQ(Arg<std::string>(Sent(UICommands::ShowNotice).back(), 0), "Not finished");
+}
+
+TEST_F(Flow, EveryReplyButTheVersionCheckGivesBallEnergyTheBackendClock) {
+    Balls(0, 1);
+    net::QzRequestMsg version(net::RequestUrl::checkVersion);
+    version.time = std::to_string(now + 1200);
+    version.tag = {{"opportunity_ad_healthy", 0}};
+    game.OnReceiveSuccessTask(version);
+    EXPECT_EQ(health.CalcHealth(), 0);
+    EXPECT_TRUE(health.CanWatchAdToAddHealth());
+    net::QzRequestMsg login(net::RequestUrl::guestLogin);
+    login.time = std::to_string(now + 1200);
+    login.tag = {{"opportunity_ad_healthy", 0}};
+    game.OnReceiveSuccessTask(login);
+    EXPECT_EQ(health.CalcHealth(), 2);  // 1,200 s ahead: two intervals of 600 s
+    EXPECT_FALSE(health.CanWatchAdToAddHealth());
 }
 
 TEST_F(Flow, TheFresherPanelOpensWhenABalanceIsExactlyZero) {
