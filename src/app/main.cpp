@@ -8,6 +8,8 @@
 #include "app/settings.hpp"
 #include "common/log.hpp"
 #include "common/paths.hpp"
+#include "engine/core/quit_signals.hpp"
+#include "engine/preferences.hpp"
 #include "platform/application_scene.hpp"
 #include "platform/desktop_platform.hpp"
 #include "platform/game_components.hpp"
@@ -56,7 +58,10 @@ int main(int argc, char** argv) {
     platform::InstallGameStart();
     platform::QzApplication::SetLibraryObjectName(settings.nativeObjectName);
     platform::InstallDesktopPlatform(app::DesktopPlatformFor(settings, cmd.headless));
+    engine::InstallQuitSignals();
     const int status = app::Run(cmd, settings);
+    // Whatever was stored while the engine shut down.
+    engine::Preferences::SaveIfDirty();
     common::Log::CloseFile();
     return status;
 }

@@ -6,7 +6,9 @@
 #include "engine/core/platform.hpp"
 #include "engine/components/collider_2d.hpp"
 #include "engine/input/input.hpp"
+#include "engine/core/quit_signals.hpp"
 #include "engine/physics/physics_world_2d.hpp"
+#include "engine/preferences.hpp"
 #include "engine/render/frame_renderer.hpp"
 #include "engine/render/software_canvas.hpp"
 #include "engine/resources/resources.hpp"
@@ -365,7 +367,8 @@ void Engine::Step(float realDelta) {
     Time::BeginFrame(dt);
     MainThreadQueue::Default().RunOne();
 
-    if (!m_platform->PollEvents(*m_input)) m_quit = true;
+    if (!m_platform->PollEvents(*m_input) || QuitSignalled()) m_quit = true;
+    for (AppEvent event : m_platform->TakeAppEvents()) HandleAppEvent(event);
     if (m_frameStart) m_frameStart(Time::FrameCount(), *m_input);
     m_input->BeginFrame();
     m_renderer->FitCanvases(ScreenWidth(), ScreenHeight());
@@ -394,6 +397,36 @@ void Engine::Step(float realDelta) {
         const std::string name = std::move(m_pendingScene);
         m_pendingScene.clear();
         LoadSceneNow(name);
+    }
+    // What was stored this frame reaches the disk now, not only when a
+    // caller remembers to save: a quit or a crash later loses nothing.
+    Preferences::SaveIfDirty();
+}
+
+void Engine::RaiseAppEvent(AppEvent event) { m_platform->PushAppEvent(event); }
+
+void Engine::HandleAppEvent(AppEvent event) {
+    const bool wasAway = !m_focused || m_paused;
+    switch (event) {
+        case AppEvent::FocusGained: m_focused = true; break;
+        case AppEvent::FocusLost: m_focused = false; break;
+        case AppEvent::Minimized: m_paused = true; break;
+        case AppEvent::Restored: m_paused = false; break;
+    }
+    const bool away = !m_focused || m_paused;
+    if (away && !wasAway) {
+        Preferences::SaveIfDirty();
+        m_audio->PauseAll();
+    } else if (!away && wasAway) {
+        m_audio->ResumeAll();
+    }
+    const bool focusEvent = event == AppEvent::FocusGained || event == AppEvent::FocusLost;
+    // Copy: a handler may add or remove components.
+    const std::vector<Component*> components = m_components;
+    for (Component* c : components) {
+        if (!c || c->m_destroyed || !c->m_awoken) continue;
+        if (focusEvent) c->OnApplicationFocus(m_focused);
+        else c->OnApplicationPause(m_paused);
     }
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "common/paths.hpp"
+#include "engine/core/platform.hpp"
 #include "engine/core/time.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/game_object.hpp"
@@ -124,6 +125,12 @@ public:
     // Writes the last rendered frame as a PNG; false with an error line.
     bool SaveScreenshot(const std::string& path);
 
+    // A focus or minimise change, as the window reports them (tests of
+    // headless runs raise them here); handled at the start of the next frame.
+    void RaiseAppEvent(AppEvent event);
+    bool Focused() const { return m_focused; }
+    bool Paused() const { return m_paused; }
+
     // Windowed: runs until the window closes, Quit, or `maxFrames` frames
     // (when not negative). Frames are paced to Time::TargetFrameRate by
     // sleeping to each frame's deadline. Returns the exit status.
@@ -170,6 +177,7 @@ private:
     void LoadSceneNow(const std::string& name);
     void CompactComponents();
     void WriteCaptures();
+    void HandleAppEvent(AppEvent event);
 
     EngineConfig m_config;
     std::unique_ptr<Platform> m_platform;
@@ -199,6 +207,8 @@ private:
     std::vector<std::string> m_captures;
     int m_captureFailures = 0;
     bool m_quit = false;
+    bool m_focused = true;
+    bool m_paused = false;
     bool m_needsCompact = false;
 };
 

@@ -235,6 +235,21 @@ PreferenceStore& Preferences::Store() {
     return *store;
 }
 
+bool Preferences::SaveIfDirty() {
+    // After a refused write, wait a while before the next try, so a full disk
+    // gives one error line now and then, not one a frame.
+    static int s_waitAfterFailure = 0;
+    auto& store = SharedStore();
+    if (!store || !store->Dirty()) return true;
+    if (s_waitAfterFailure > 0) {
+        --s_waitAfterFailure;
+        return false;
+    }
+    if (store->Save()) return true;
+    s_waitAfterFailure = 600;
+    return false;
+}
+
 void Preferences::Reopen(const std::string& filePath) {
     SharedStore() = std::make_unique<PreferenceStore>(filePath);
 }

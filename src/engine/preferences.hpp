@@ -61,6 +61,10 @@ public:
         return Store().GetString(key, d);
     }
     static bool Save() { return Store().Save(); }
+    // Saves when the store is open and has unsaved changes; true otherwise
+    // too (nothing to do). Called at the end of every frame, on focus loss
+    // and at exit.
+    static bool SaveIfDirty();
 };
 
 // Writes `content` to `path` atomically: a temporary file in the same folder,

@@ -69,13 +69,22 @@ void QzApplication::OnMessage(std::string_view method, const std::string& argume
     if (method == NativeBridge::kCallbackMethod) Native_Callback(argument);
 }
 
-void QzApplication::OnApplicationFocus(bool focused) {
-    if (focused) ApplicationWillEnterForeground();
-    else ApplicationDidEnterBackground();
+void QzApplication::OnApplicationFocus(bool) {}
+
+void QzApplication::OnApplicationPause(bool paused) {
+    if (paused) ApplicationDidEnterBackground();
+    else ApplicationWillEnterForeground();
 }
 
-void QzApplication::ApplicationDidEnterBackground() { onApplicationDidEnterBackground().Invoke(); }
-void QzApplication::ApplicationWillEnterForeground() { onApplicationWillEnterForeground().Invoke(); }
+void QzApplication::ApplicationDidEnterBackground() {
+    common::LogInfo("QzApplication: the game went to the background");
+    onApplicationDidEnterBackground().Invoke();
+}
+
+void QzApplication::ApplicationWillEnterForeground() {
+    common::LogInfo("QzApplication: the game came back to the foreground");
+    onApplicationWillEnterForeground().Invoke();
+}
 
 void ApplicationScene::ReadFields(const engine::Fields& f) { GameSceneName = f.String("GameSceneName", GameSceneName); }
 

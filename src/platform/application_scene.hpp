@@ -39,8 +39,10 @@ public:
     // the only one it takes.
     void OnMessage(std::string_view method, const std::string& argument) override;
 
-    // Focus changes from the window.
-    virtual void OnApplicationFocus(bool focused);
+    // Focus changes from the window (ApplicationScene logs them).
+    void OnApplicationFocus(bool focused) override;
+    // Going to the background and back: raises the matching static event.
+    void OnApplicationPause(bool paused) override;
     bool Refused() const { return m_refused; }
 
 protected:

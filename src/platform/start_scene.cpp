@@ -4,6 +4,7 @@
 
 #include "common/log.hpp"
 #include "economy/game_manager.hpp"
+#include "net/reporter.hpp"
 #include "support/audio_manager.hpp"
 #include "support/i_manager.hpp"
 #include "ui/text_getter.hpp"
@@ -41,7 +42,9 @@ void StartScene::Awake() {
         if (auto* m = dynamic_cast<support::IManager*>(c.get())) managers.push_back(m);
     for (auto* m : managers) m->InitInstance();
 
+    // The pending reports of the last run are back before any request goes out.
     if (auto& load = TheHooks().loadReports) load();
+    else net::Reporter::LoadReportFile();
 
     if (auto* audio = GetComponent<support::AudioManager>()) audio->InitManager();
     else common::LogError("StartScene: no AudioManager on the start object");

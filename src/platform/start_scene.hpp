@@ -20,7 +20,7 @@ namespace platform {
 class StartScene : public engine::Component {
 public:
     using Step = std::function<void()>;
-    // Reporter.LoadReportFile: runs before any manager starts.
+    // In place of Reporter.LoadReportFile, which runs before any manager starts.
     static void SetReportLoader(Step step);
     // In place of GameManager.InitManager (between the audio and the UI manager).
     static void SetGameManagerStart(Step step);

@@ -47,7 +47,8 @@ public:
     static void MuteAudio(bool mute);
 
     // Where clips come from: a resource path ("Audio/ui_button1") -> clip or
-    // null. By default the packaged asset folders are searched for .wav/.ogg.
+    // null. By default (and after SetClipLoader({})) the packaged asset
+    // folders are searched for .wav/.ogg.
     using ClipLoader = std::function<engine::AudioClipPtr(const std::string& resourcePath)>;
     static void SetClipLoader(ClipLoader loader);
     static void ResetSoundState();

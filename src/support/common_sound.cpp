@@ -31,8 +31,9 @@ std::vector<std::string> Split(const std::string& text, char sep) {
     return parts;
 }
 
-Common::ClipLoader& Loader() {
-    static Common::ClipLoader loader = [](const std::string& resourcePath) -> engine::AudioClipPtr {
+// The packaged asset folders, searched for .wav, then .ogg.
+Common::ClipLoader DefaultLoader() {
+    return [](const std::string& resourcePath) -> engine::AudioClipPtr {
         static std::unordered_map<std::string, engine::AudioClipPtr> cache;
         if (auto it = cache.find(resourcePath); it != cache.end()) return it->second;
         for (const char* ext : {".wav", ".ogg"}) {
@@ -44,6 +45,10 @@ Common::ClipLoader& Loader() {
         }
         return nullptr;
     };
+}
+
+Common::ClipLoader& Loader() {
+    static Common::ClipLoader loader = DefaultLoader();
     return loader;
 }
 
@@ -54,7 +59,7 @@ int LastId(const std::map<std::string, int>& ids, const std::string& key) {
 
 }  // namespace
 
-void Common::SetClipLoader(ClipLoader loader) { Loader() = std::move(loader); }
+void Common::SetClipLoader(ClipLoader loader) { Loader() = loader ? std::move(loader) : DefaultLoader(); }
 
 void Common::ResetSoundState() {
     s_soundIds.clear();

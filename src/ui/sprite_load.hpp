@@ -12,10 +12,8 @@ enum class SpriteType { TagPos = 0, BobmRange = 1, Hand = 2 };
 
 const char* SpriteTypeName(SpriteType type);
 
-class SpriteLoad : public engine::Component, public support::MonoSingleton<SpriteLoad> {
+class SpriteLoad : public support::MonoSingleton<SpriteLoad> {
 public:
-    SpriteLoad() { SetInstance(this); }
-    ~SpriteLoad() override { ClearInstance(this); }
     // The sprite of the child named after the type (its image or sprite
     // renderer), or null when there is no such child.
     engine::SpritePtr GetSprite(SpriteType type) const;

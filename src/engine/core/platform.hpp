@@ -15,6 +15,10 @@ class Input;
 class SoftwareCanvas;
 struct EngineConfig;
 
+// Changes of the window's state that the game hears about: the input focus
+// and minimising (a phone's background and foreground).
+enum class AppEvent { FocusGained, FocusLost, Minimized, Restored };
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -36,6 +40,18 @@ public:
     // Pixels redrawn for the last frame, when the renderer knows (else -1).
     virtual std::int64_t PixelsRedrawn() const { return -1; }
     virtual void SleepSeconds(double seconds) { (void)seconds; }
+
+    // Focus and minimise changes seen since the last call, in order.
+    std::vector<AppEvent> TakeAppEvents() {
+        std::vector<AppEvent> events;
+        events.swap(m_appEvents);
+        return events;
+    }
+    // Queues a change (the window's event pump; tests of headless runs).
+    void PushAppEvent(AppEvent event) { m_appEvents.push_back(event); }
+
+private:
+    std::vector<AppEvent> m_appEvents;
 };
 
 // Headless or an SDL window, as the configuration says. A window that

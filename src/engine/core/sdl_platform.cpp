@@ -138,7 +138,7 @@ private:
     std::shared_ptr<bool> m_alive;
 };
 
-bool PollSdlEvents(SDL_Window* window, int width, int height, Input& input, bool& resized) {
+bool PollSdlEvents(SDL_Window* window, int width, int height, Input& input, bool& resized, Platform& platform) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
     const auto scale = [&](int x, int y) {
@@ -150,7 +150,14 @@ bool PollSdlEvents(SDL_Window* window, int width, int height, Input& input, bool
         switch (e.type) {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: resized = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: platform.PushAppEvent(AppEvent::FocusGained); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: platform.PushAppEvent(AppEvent::FocusLost); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: platform.PushAppEvent(AppEvent::Minimized); break;
+                    case SDL_WINDOWEVENT_RESTORED: platform.PushAppEvent(AppEvent::Restored); break;
+                    default: break;
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Down, scale(e.button.x, e.button.y)});
@@ -194,7 +201,7 @@ public:
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {
         bool resized = false;
-        const bool open = PollSdlEvents(m_window, Width(), Height(), input, resized);
+        const bool open = PollSdlEvents(m_window, Width(), Height(), input, resized, *this);
         if (resized) Fit();
         return open;
     }
@@ -265,7 +272,7 @@ public:
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {
         bool resized = false;
-        return PollSdlEvents(m_window, Width(), Height(), input, resized);
+        return PollSdlEvents(m_window, Width(), Height(), input, resized, *this);
     }
 
 private:

@@ -75,6 +75,10 @@ public:
         (void)method;
         (void)argument;
     }
+    // The window gained (true) or lost (false) the input focus.
+    virtual void OnApplicationFocus(bool focus) { (void)focus; }
+    // The game went to the background (minimised: true) or came back (false).
+    virtual void OnApplicationPause(bool pause) { (void)pause; }
     // Immediate-mode drawing over everything (debug overlays).
     virtual void OnGui(Gui& gui) { (void)gui; }
 

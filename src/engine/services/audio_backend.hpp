@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/services/audio_clip.hpp"
 
@@ -63,6 +64,33 @@ public:
     // Advances the backend's clock by the frame's real time: the null device
     // ends finished clips here; SDL_mixer notices channels that went quiet.
     virtual void Update(float dt) = 0;
+
+    // Every channel allocated and not released.
+    virtual std::vector<AudioChannel> ChannelIds() const = 0;
+
+    // The game went to the background: pauses every sounding channel and
+    // remembers which, so ResumeAll wakes exactly those (a channel its owner
+    // paused stays paused).
+    void PauseAll() {
+        if (m_allPaused) return;
+        m_allPaused = true;
+        for (AudioChannel id : ChannelIds()) {
+            if (!IsPlaying(id)) continue;
+            Pause(id);
+            m_pausedByPauseAll.push_back(id);
+        }
+    }
+    void ResumeAll() {
+        if (!m_allPaused) return;
+        m_allPaused = false;
+        for (AudioChannel id : m_pausedByPauseAll) Resume(id);
+        m_pausedByPauseAll.clear();
+    }
+    bool AllPaused() const { return m_allPaused; }
+
+private:
+    bool m_allPaused = false;
+    std::vector<AudioChannel> m_pausedByPauseAll;
 };
 
 // headless: the null backend. Otherwise SDL_mixer; if the device cannot be

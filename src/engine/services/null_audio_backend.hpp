@@ -29,6 +29,11 @@ public:
     void SetMasterVolume(float volume) override;
     float MasterVolume() const override { return m_master; }
     void Update(float dt) override;
+    std::vector<AudioChannel> ChannelIds() const override {
+        std::vector<AudioChannel> ids;
+        for (const auto& entry : m_channels) ids.push_back(entry.first);
+        return ids;
+    }
 
     // How many one-shots of the channel are still sounding (tests, debug overlay).
     int OneShotCount(AudioChannel channel) const;

@@ -31,7 +31,13 @@ struct KeyedSound : ::testing::Test {
             return std::make_shared<engine::AudioClip>(path, 1.0f);
         });
     }
-    void TearDown() override { QzSound2D::Install(nullptr); }
+    // The loader refers to this fixture: the next test of the process must
+    // not call into it once the fixture is gone.
+    void TearDown() override {
+        Common::SetClipLoader({});
+        Common::ResetSoundState();
+        QzSound2D::Install(nullptr);
+    }
 
     void Advance(float seconds) {
         for (float t = 0; t < seconds; t += 1.0f / 60) {

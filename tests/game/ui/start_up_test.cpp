@@ -1,5 +1,7 @@
 #include "platform/application_scene.hpp"
 #include "engine/ui/text.hpp"
+#include "net/report_arg.hpp"
+#include "net/reporter.hpp"
 #include "platform/start_scene.hpp"
 #include "support/audio_manager.hpp"
 #include "ui/loading_panel.hpp"
@@ -70,6 +72,53 @@ TEST_F(UITest, TheFirstSceneKeepsTheLibraryObjectAndLoadsTheGameScene) {
     EXPECT_EQ(CountLogged("ApplicationScene--------进入前台 "), 1);
     EXPECT_EQ(raised, 0) << "focus changes only log";
     background.Unsubscribe(handle);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+TEST_F(UITest, LastRunsPendingReportsAreBackBeforeTheGameManagerStarts) {
+    net::ReportArg report;
+    report.guid = 7;
+    net::Reporter::AddReportArg(report);
+    ASSERT_TRUE(net::Reporter::SaveReportFile());
+    const std::string file = m_dir + "/" + net::Reporter::REPORT_FILE_NAME;
+    std::filesystem::copy_file(file, file + ".kept");
+    net::Reporter::Clear();  // a new run starts with nothing in memory
+    std::filesystem::rename(file + ".kept", file);
+
+    std::size_t pendingAtGameStart = 0;
+    StartScene::SetGameManagerStart([&] { pendingAtGameStart = net::Reporter::Count(); });
+    Boot();
+    EXPECT_EQ(pendingAtGameStart, 1u);
+    EXPECT_TRUE(net::Reporter::Contains(7));
+    net::Reporter::Clear();
+}
+
+TEST_F(UITest, FocusChangesFromTheWindowOnlyLogAndMinimisingRaisesTheBackgroundEvents) {
+    ASSERT_TRUE(E().LoadScene("Boot"));
+    Step();
+    int background = 0, foreground = 0;
+    const auto b = platform::QzApplication::onApplicationDidEnterBackground().Subscribe([&] { ++background; });
+    const auto f = platform::QzApplication::onApplicationWillEnterForeground().Subscribe([&] { ++foreground; });
+    E().RaiseAppEvent(engine::AppEvent::FocusLost);
+    Step();
+    E().RaiseAppEvent(engine::AppEvent::FocusGained);
+    Step();
+    EXPECT_EQ(CountLogged("ApplicationScene--------进入后台 "), 1);
+    EXPECT_EQ(CountLogged("ApplicationScene--------进入前台 "), 1);
+    EXPECT_EQ(background + foreground, 0);
+    E().RaiseAppEvent(engine::AppEvent::Minimized);
+    Step();
+    E().RaiseAppEvent(engine::AppEvent::Restored);
+    Step();
+    EXPECT_EQ(background, 1);
+    EXPECT_EQ(foreground, 1);
+    platform::QzApplication::onApplicationDidEnterBackground().Unsubscribe(b);
+    platform::QzApplication::onApplicationWillEnterForeground().Unsubscribe(f);
 }
 
 }  // namespace
