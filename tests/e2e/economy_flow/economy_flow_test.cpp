@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../e2e_process.hpp"
 #include "common/json.hpp"
 #include "common/request_signature.hpp"
 
@@ -29,75 +30,9 @@ using common::Json;
 
 const std::string kKey = "E2eEconomyKey0123456789abcdefghi";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<Json> ReadTrace(const std::string& path) {
-    std::vector<Json> lines;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) lines.push_back(Json::parse(line));
-    return lines;
-}
-
-// A child process whose stdout can be read line by line.
-class Child {
-public:
-    Child(const std::vector<std::string>& argv, bool readStdout) {
-        int fds[2] = {-1, -1};
-        if (readStdout && ::pipe(fds) != 0) return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            if (readStdout) {
-                ::dup2(fds[1], 1);
-                ::close(fds[0]);
-                ::close(fds[1]);
-            }
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            ::execv(args[0], args.data());
-            ::_exit(127);
-        }
-        if (readStdout) {
-            ::close(fds[1]);
-            m_out = ::fdopen(fds[0], "r");
-        }
-    }
-    ~Child() {
-        if (m_pid > 0 && !m_done) {
-            ::kill(m_pid, SIGTERM);
-            Wait(30);
-        }
-        if (m_out) std::fclose(m_out);
-    }
-    std::string ReadLine() {
-        char buffer[512];
-        if (!m_out || !std::fgets(buffer, sizeof buffer, m_out)) return "";
-        return buffer;
-    }
-    int Wait(int seconds) {
-        for (int i = 0; i < seconds * 10; ++i) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_done = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    FILE* m_out = nullptr;
-    bool m_done = false;
-};
+using e2e::Child;
+using e2e::ReadFile;
+using e2e::ReadTrace;
 
 int PortOf(const std::string& listeningLine) { return std::stoi(listeningLine.substr(listeningLine.rfind(':') + 1)); }
 
@@ -116,14 +51,7 @@ Json ShotScript(int shots) {
     return script;
 }
 
-Json AutoLogin(int port, const std::string& authorization) {
-    common::RequestArgs args = {{"udid", "e2e"}, {"timestamp", std::to_string(std::time(nullptr))}, {"version", "3"}};
-    common::SignRequestArgs(args, authorization, kKey);
-    httplib::Client http("127.0.0.1", port);
-    httplib::Params params(args.begin(), args.end());
-    auto res = http.Post("/api/user/auto_login", httplib::Headers{{"Authorization", authorization}}, params);
-    return res ? Json::parse(res->body) : Json();
-}
+Json AutoLogin(int port, const std::string& authorization) { return e2e::AutoLogin(port, authorization, kKey); }
 
 std::vector<int> RequestKinds(const std::vector<Json>& trace) {
     std::vector<int> kinds;
