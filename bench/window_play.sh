@@ -2,10 +2,11 @@
 # The game in a real 540 x 960 window under a virtual X server, playing a
 # scripted offline game (a shot every 1.2 s), with its CPU per frame taken
 # from the engine's own per-frame timing (`--stats`). With --compare, the
-# Debian game frozen-bubble runs after it under the same X server for the
-# same time, driven by key presses, as a yardstick: its CPU time comes from
-# /proc over the same span and its frames are counted as the X requests it
-# flushes (one write to the X connection per drawn frame).
+# Debian game frozen-bubble plays at the same time under the same X server,
+# driven by key presses, as a yardstick measured over the same span (so a
+# busy machine slows both alike): its CPU time comes from /proc and its
+# frames are counted as the X requests it flushes (one write to the X
+# connection per drawn frame).
 #
 #   bench/window_play.sh [--game PATH] [--seconds N] [--runs N]
 #                        [--renderer software|accelerated|default] [--compare] [--out DIR]
@@ -128,7 +129,10 @@ run_frozen() {
   [ -n "$win" ] || { echo "window_play.sh: frozen-bubble opened no window (see $out/fb-$r.log)" >&2; kill "$pid"; return 1; }
   xdotool windowfocus --sync "$win" 2>/dev/null || true
   local aim=(Left Right Left Left Right Right Left Right)
-  shoot() { xdotool key --delay 40 "${aim[$(( $1 % 8 ))]}" "${aim[$(( $1 % 8 ))]}" Up 2>/dev/null || true; }
+  shoot() {
+    xdotool windowfocus "$win" 2>/dev/null || true
+    xdotool key --delay 40 "${aim[$(( $1 % 8 ))]}" "${aim[$(( $1 % 8 ))]}" Up 2>/dev/null || true
+  }
   local i=0
   for _ in 1 2 3 4; do shoot $i; i=$((i + 1)); sleep 1.2; done
   local t0 t1 c0 c1
@@ -154,14 +158,20 @@ run_frozen() {
 
 printf '%-4s %-16s %8s %8s %8s %8s %8s %7s %8s %7s\n' run game median p90 p99 max mean fps resident over4
 for r in $(seq "$runs"); do
+  # frozen-bubble first: its 5 s start ends as the game's first second does.
+  fbjob=""
+  if [ "$compare" = 1 ]; then run_frozen "$r" & fbjob=$!; sleep 4; fi
   run_vexel "$r" || { echo "window_play.sh: the game failed (see $out/vexel-$r.log)" >&2; exit 1; }
   s="$out/vexel-$r.txt"
   printf '%-4s %-16s %8s %8s %8s %8s %8s %7s %8s %7s\n' "$r" "vexel ($(value renderer "$s"))" \
     "$(value cpu_median_ms "$s")" "$(value cpu_p90_ms "$s")" "$(value cpu_p99_ms "$s")" \
     "$(value cpu_max_ms "$s")" "$(value cpu_mean_ms "$s")" "$(value fps "$s")" \
     "$(value peak_resident_mb "$s")MB" "$(value frames_over_4ms "$s")"
+  if [ -n "$(value redrawn_px_p99 "$s")" ]; then
+    echo "     pixels redrawn per frame: median $(value redrawn_px_median "$s"), p99 $(value redrawn_px_p99 "$s"), max $(value redrawn_px_max "$s")"
+  fi
   if [ "$compare" = 1 ]; then
-    run_frozen "$r" || exit 1
+    wait "$fbjob" || exit 1
     s="$out/fb-$r.txt"
     printf '%-4s %-16s %8s %8s %8s %8s %8s %7s %8s %7s\n' "$r" frozen-bubble - - - - \
       "$(value cpu_per_frame_ms "$s")" "$(value fps "$s")" "$(value peak_resident_mb "$s")MB" -

@@ -121,6 +121,21 @@ void DamageCanvas::End() {
     m_previousClear = m_clear;
     const std::size_t tileCount = m_tiles.size();
 
+    // A frame equal to the last (a board waiting for a shot) is settled
+    // without touching the tiles; every few such frames one pass lets the
+    // tiles cache what has stayed.
+    m_hashes.resize(m_current.size());
+    for (std::size_t i = 0; i < m_current.size(); ++i) m_hashes[i] = m_current[i].hash;
+    const bool same = m_hashes == m_previousHashes && !m_previousPrefix.empty();
+    m_quietFrames = same ? m_quietFrames + 1 : 0;
+    if (same && m_quietFrames % kSettleFrames != 0) {
+        m_damage.clear();
+        m_pixelsRedrawn = 0;
+        return;
+    }
+    const int settleStep = same ? kSettleFrames : 1;
+    m_previousHashes = m_hashes;
+
     // Sort the quads into the tiles they touch, keeping the drawing order.
     m_start.assign(tileCount + 1, 0);
     for (const Record& r : m_current)
@@ -129,10 +144,8 @@ void DamageCanvas::End() {
     for (std::size_t t = 0; t < tileCount; ++t) m_start[t + 1] += m_start[t];
     m_entries.resize(static_cast<std::size_t>(m_start[tileCount]));
     m_fill.assign(m_start.begin(), m_start.end() - 1);
-    m_hashes.resize(m_current.size());
     for (std::size_t i = 0; i < m_current.size(); ++i) {
         const Record& r = m_current[i];
-        m_hashes[i] = r.hash;
         for (int ty = r.ty0; ty <= r.ty1; ++ty) {
             int* fill = m_fill.data() + static_cast<std::size_t>(ty) * m_tilesX;
             for (int tx = r.tx0; tx <= r.tx1; ++tx) m_entries[static_cast<std::size_t>(fill[tx]++)] = static_cast<int>(i);
@@ -157,7 +170,7 @@ void DamageCanvas::End() {
 
         if (tile.count == n && tile.hash == h) {
             // Unchanged: once it has stayed so for a while, cache all of it.
-            if (tile.cached != n && ++tile.settled >= kSettleFrames) {
+            if (tile.cached != n && (tile.settled += settleStep) >= kSettleFrames) {
                 CopyTile(m_canvas, m_cache, rect);
                 tile.cached = n;
                 tile.cachedHash = h;

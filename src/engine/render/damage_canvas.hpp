@@ -84,6 +84,8 @@ private:
     std::vector<int> m_entries;
     std::vector<int> m_fill;               // scratch for sorting into tiles
     std::vector<std::uint64_t> m_hashes;   // m_current's hashes, packed
+    std::vector<std::uint64_t> m_previousHashes;
+    int m_quietFrames = 0;
     std::vector<std::uint8_t> m_redrawn;   // per tile, this frame
     // Running hash of each tile's list after each entry, this frame and last.
     std::vector<std::uint64_t> m_prefix;
