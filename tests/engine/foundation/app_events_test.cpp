@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "common/test_folder.hpp"
 #include "engine/core/quit_signals.hpp"
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
@@ -53,10 +54,7 @@ std::string WriteWav(const fs::path& path) {
 class AppEvents : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("vexel-app-events-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-app-events");
         engine::Preferences::Reopen((m_dir / "preferences.json").string());
         engine::EngineConfig config;
         config.headless = true;

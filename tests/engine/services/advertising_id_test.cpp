@@ -1,3 +1,4 @@
+#include "common/test_folder.hpp"
 #include "engine/services/advertising_id.hpp"
 
 #include <unistd.h>
@@ -21,11 +22,7 @@ const std::regex kUuidV4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}
 class AdvertisingIdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("vexel-adid-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-adid");
     }
     void TearDown() override { fs::remove_all(m_dir); }
     fs::path m_dir;

@@ -1,3 +1,4 @@
+#include "common/test_folder.hpp"
 #include "engine/services/audio_backend.hpp"
 
 #include <unistd.h>
@@ -60,11 +61,7 @@ void WriteWav(const fs::path& path, float seconds, std::uint32_t rate = 22050) {
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("vexel-audio-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-audio");
         m_shortWav = (m_dir / "shoot.wav").string();
         WriteWav(m_shortWav, 0.5f);
     }

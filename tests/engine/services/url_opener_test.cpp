@@ -1,3 +1,4 @@
+#include "common/test_folder.hpp"
 #include "engine/services/url_opener.hpp"
 
 #include <sys/stat.h>
@@ -70,11 +71,7 @@ TEST_F(OpenUrlLauncherTest, ALauncherFailureIsReported) {
 class RealLauncherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("vexel-open-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-open");
         const char* path = std::getenv("PATH");
         m_oldPath = path != nullptr ? path : "";
     }

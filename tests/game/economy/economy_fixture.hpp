@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/test_folder.hpp"
 #include "common/paths.hpp"
 #include "common/random.hpp"
 #include "economy/game_manager.hpp"
@@ -33,13 +34,7 @@ struct SentCommand {
 class EconomyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        m_dir = (fs::temp_directory_path() /
-                 ("vexel-economy-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                    .string();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-economy").string();
         common::Paths::SetDataDir(m_dir);
         engine::Preferences::Reopen(m_dir + "/preferences.json");
         common::Random::Seed(12);

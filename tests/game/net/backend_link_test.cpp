@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/test_folder.hpp"
 #include "app/backend_link.hpp"
 #include "common/request_signature.hpp"
 
@@ -17,11 +18,7 @@ namespace fs = std::filesystem;
 class BundledBackend : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = (fs::temp_directory_path() / ("vexel-link-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                    .string();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-link").string();
     }
     void TearDown() override { fs::remove_all(m_dir); }
     std::string m_dir;

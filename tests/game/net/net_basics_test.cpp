@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/test_folder.hpp"
 #include "common/paths.hpp"
 #include "net/inner_message_center.hpp"
 #include "net/qz_request_msg.hpp"
@@ -106,12 +107,7 @@ TEST(InnerMessageRegistry, DealersRunInRegistrationOrderAndTwiceWhenRegisteredTw
 class ReporterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        m_dir = (fs::temp_directory_path() / ("vexel-reports-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                    .string();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-reports").string();
         common::Paths::SetDataDir(m_dir);
         net::Reporter::LoadReportFile();
         net::Reporter::SetReportID(0);

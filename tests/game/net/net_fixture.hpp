@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/test_folder.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "common/paths.hpp"
@@ -126,13 +127,7 @@ inline std::string Envelope(int code, const common::Json& data, const std::strin
 class NetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        m_dir = (fs::temp_directory_path() /
-                 ("vexel-net-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                    .string();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-net").string();
         common::Paths::SetDataDir(m_dir);
         engine::Preferences::Reopen(m_dir + "/preferences.json");
         ui::TextGetter::LoadTable(R"({"30005":"Connection problem. Please try again."})");

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/test_folder.hpp"
 #include "common/log.hpp"
 #include "common/paths.hpp"
 #include "engine/engine.hpp"
@@ -45,13 +46,7 @@ public:
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        m_dir = (fs::temp_directory_path() /
-                 ("vexel-platform-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                    .string();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-platform").string();
         common::Paths::SetDataDir(m_dir);
         engine::Preferences::Reopen(m_dir + "/preferences.json");
         m_sink = common::Log::AddSink([this](common::LogLevel level, std::string_view text) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_folder.hpp"
 #include "board/map_datas.hpp"
 #include "board/node_manager.hpp"
 #include "common/inner_msg.hpp"
@@ -60,12 +61,7 @@ public:
 class BoardView : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        m_dir = (fs::temp_directory_path() / ("vexel-board-view-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                    .string();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-board-view").string();
         common::Paths::SetDataDir(m_dir);
         common::Paths::SetAssetRoots({VEXEL_TEST_DATA_DIR "/play", VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
         engine::Resources::ClearCache();

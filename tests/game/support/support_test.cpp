@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_folder.hpp"
 #include "common/log.hpp"
 #include "common/paths.hpp"
 #include "engine/preferences.hpp"
@@ -27,12 +28,7 @@ namespace {
 class DataFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = (fs::temp_directory_path() /
-               ("vexel-support-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                  .string();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testing_support::FreshTestFolder("vexel-support").string();
         common::Paths::SetDataDir(dir);
         engine::Preferences::Reopen(dir + "/preferences.json");
     }

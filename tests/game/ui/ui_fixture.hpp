@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_folder.hpp"
 #include "common/log.hpp"
 #include "common/paths.hpp"
 #include "economy/game_manager.hpp"
@@ -27,13 +28,7 @@ namespace uitest {
 class UITest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        m_dir = (fs::temp_directory_path() /
-                 ("vexel-ui-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                    .string();
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("vexel-ui").string();
         common::Paths::SetDataDir(m_dir);
         common::Paths::SetAssetRoots({VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
         engine::Preferences::Reopen(m_dir + "/preferences.json");
