@@ -216,7 +216,9 @@ TEST_F(DesktopLibraryTest, AttributionArrivesShortlyAfterStartInBothForms) {
         EXPECT_EQ(m->tag, 1);
         const common::Json data = common::Json::parse(m->value);
         EXPECT_EQ(data["af_status"], s.organic ? "Organic" : "Non-organic");
-        if (!s.organic) EXPECT_EQ(data["media_source"], "adnet");
+        if (!s.organic) {
+            EXPECT_EQ(data["media_source"], "adnet");
+        }
     }
     bool organic = true;
     std::string source;
