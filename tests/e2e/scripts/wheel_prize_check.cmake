@@ -1,6 +1,6 @@
-# cmake -DGAME=... -DFREE_INPUT=... -DADVERT_INPUT=... -DOUT=... -P wheel_prize_check.cmake
+# cmake -DGAME=... -DFREE_INPUT=... -DADVERT_INPUT=... -DLUCKY_INPUT=... -DOUT=... -P wheel_prize_check.cmake
 #
-# Three runs of the real game on one data folder (so one player on the
+# Four runs of the real game on one data folder (so one player on the
 # bundled backend), seed 1:
 #  1. a shot that pops 13 bubbles opens the ordinary wheel; its free spin is
 #     tapped; the prize flies in (GetSlotFloatAward), the wheel closes, the top
@@ -9,8 +9,12 @@
 #  2. the day's free spin is used, so the next winning shot's wheel asks for an
 #     advert: the advert is watched ("/api/ad/watch_ad") before the wheel
 #     turns, and the prize is reported once with free_turntable 0;
-#  3. a short run whose login reply carries the backend's balance, which must
-#     equal the coins and money the second run showed when it ended.
+#  3. the two runs popped 29 bubbles and the day's lucky wheel needs 30: a
+#     third winning shot earns it; its ordinary wheel is closed unspun, the
+#     lucky button opens the lucky-free wheel, whose spin needs no advert and
+#     whose prize is reported once with origin 3;
+#  4. a short run whose login reply carries the backend's balance, which must
+#     equal the coins and money the third run showed when it ended.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${OUT}")
@@ -69,9 +73,10 @@ function(expect_in_order tag steps wanted)
   endif()
 endfunction()
 
-# The wheel's prize report (origin 2) must be sent once, with this free_turntable.
-function(expect_one_report tag free)
-  file(STRINGS "${OUT}/log-${tag}.txt" posts REGEX "Post: url:[^ ]*/api/reward/handle .*origin[^0-9]*2[^0-9]")
+# The wheel's prize report (origin 2 ordinary, 3 lucky-free) must be sent
+# once, with this free_turntable.
+function(expect_one_report tag origin free)
+  file(STRINGS "${OUT}/log-${tag}.txt" posts REGEX "Post: url:[^ ]*/api/reward/handle .*origin[^0-9]*${origin}[^0-9]")
   list(LENGTH posts count)
   if(NOT count EQUAL 1)
     message(FATAL_ERROR "the ${tag} run reported the wheel's prize ${count} times: ${posts}")
@@ -89,7 +94,7 @@ expect_in_order(free "${steps}" "uicmd:10036;uicmd:10037;uicmd:10012;request:/ap
 if("request:/api/ad/watch_ad" IN_LIST steps)
   message(FATAL_ERROR "the day's first spin asked for an advert")
 endif()
-expect_one_report(free 1)
+expect_one_report(free 2 1)
 
 run_game(advert 900 "${ADVERT_INPUT}")
 read_trace(advert steps)
@@ -98,11 +103,24 @@ file(STRINGS "${OUT}/log-advert.txt" watched REGEX "advert: watched to the end")
 if(NOT watched)
   message(FATAL_ERROR "no advert was watched to the end; see ${OUT}/log-advert.txt")
 endif()
-expect_one_report(advert 0)
+expect_one_report(advert 2 0)
 
-file(STRINGS "${OUT}/log-advert.txt" shown REGEX "balances shown: coins [0-9,]+, money \\$[0-9.,]+")
+# 10052 OpenTurnTable_LuckyFree.
+run_game(lucky 1200 "${LUCKY_INPUT}")
+read_trace(lucky steps)
+expect_in_order(lucky "${steps}" "uicmd:10036;uicmd:10061;uicmd:10052;uicmd:10037;uicmd:10012;request:/api/reward/handle;uicmd:10061;reply:15:0;uicmd:10002")
+if("request:/api/ad/watch_ad" IN_LIST steps)
+  message(FATAL_ERROR "the lucky-free spin asked for an advert")
+endif()
+expect_one_report(lucky 3 0)
+file(STRINGS "${OUT}/log-lucky.txt" ordinary REGEX "Post: url:[^ ]*/api/reward/handle .*origin[^0-9]*2[^0-9]")
+if(ordinary)
+  message(FATAL_ERROR "the ordinary wheel closed unspun still reported a prize: ${ordinary}")
+endif()
+
+file(STRINGS "${OUT}/log-lucky.txt" shown REGEX "balances shown: coins [0-9,]+, money \\$[0-9.,]+")
 if(NOT shown MATCHES "coins ([0-9,]+), money \\$([0-9.,]+)")
-  message(FATAL_ERROR "the game did not log the balances it showed; see ${OUT}/log-advert.txt")
+  message(FATAL_ERROR "the game did not log the balances it showed; see ${OUT}/log-lucky.txt")
 endif()
 string(REPLACE "," "" shown_coins "${CMAKE_MATCH_1}")
 string(REPLACE "," "" shown_money "${CMAKE_MATCH_2}")
@@ -128,4 +146,4 @@ endif()
 if(shown_money STREQUAL "0")
   message(FATAL_ERROR "no money was won on either wheel; the prizes did not arrive")
 endif()
-message(STATUS "wheel prizes: free spin and advert spin credited once each; backend holds ${backend_coins} coins and $${backend_money}")
+message(STATUS "wheel prizes: free, advert and lucky-free spins credited once each; backend holds ${backend_coins} coins and $${backend_money}")
