@@ -32,6 +32,14 @@
 namespace server {
 namespace {
 
+// A failed statement with SQLite's result code, so a caller can tell a
+// locked file from a broken one.
+struct SqliteError : std::runtime_error {
+    SqliteError(const std::string& what, int resultCode) : std::runtime_error(what), code(resultCode) {}
+    int code;
+};
+
+
 const char* const kPlayerColumns =
     "id, udid, token_hash, token_salt, chips_micros, money_micros, is_organic, media_source, last_guid, "
     "dice_lifestamp, dice_extra, day, ad_refills_left, lucky_count, lucky_status, "
@@ -150,10 +158,10 @@ public:
 
     void Exec(const char* sql) {
         char* message = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        if (int code = sqlite3_exec(db_, sql, nullptr, nullptr, &message); code != SQLITE_OK) {
             std::string text = message ? message : "unknown error";
             sqlite3_free(message);
-            throw std::runtime_error("storage: " + text);
+            throw SqliteError("storage: " + text, code);
         }
     }
 
@@ -476,30 +484,49 @@ std::unique_ptr<Storage> OpenSqliteStorage(const std::string& path, std::string&
         // server; NORMAL sync is durable across a process crash and only risks
         // the last commits on power loss, which is what keeps a commit per
         // request cheap.
-        storage->Exec("PRAGMA journal_mode = WAL");
+        // A second process opening the same file at this moment can hold it
+        // for longer than the busy handler waits, and switching the journal
+        // mode does not wait at all: a step that finds the file locked is
+        // tried again for a while.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto retryWhileLocked = [&](auto&& step) {
+            for (;;) {
+                try {
+                    return step();
+                } catch (const SqliteError& e) {
+                    int code = e.code & 0xff;
+                    if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || std::chrono::steady_clock::now() > giveUp)
+                        throw;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
+        };
+        retryWhileLocked([&] { storage->Exec("PRAGMA journal_mode = WAL"); });
         storage->Exec("PRAGMA synchronous = NORMAL");
         storage->Exec("PRAGMA foreign_keys = ON");
         // The version is read inside the write transaction: another process
         // opening the same file may have migrated it meanwhile.
         const int latest = int(Migrations().size());
-        for (;;) {
-            storage->Exec("BEGIN IMMEDIATE");
-            int version = UserVersion(db);
-            if (version < 0 || version >= latest) {
-                storage->Exec("COMMIT");
-                if (version == latest) break;
-                error = path + ": schema version " + std::to_string(version) +
-                        " is newer than this server knows (" + std::to_string(latest) + ")";
-                return nullptr;
-            }
-            try {
-                storage->Exec(Migrations()[std::size_t(version)].sqlite);
-                storage->Exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
-                storage->Exec("COMMIT");
-            } catch (...) {
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw;
-            }
+        for (bool done = false; !done;) {
+            done = retryWhileLocked([&] {
+                storage->Exec("BEGIN IMMEDIATE");
+                int version = UserVersion(db);
+                if (version < 0 || version >= latest) {
+                    storage->Exec("COMMIT");
+                    if (version == latest) return true;
+                    throw std::runtime_error("schema version " + std::to_string(version) +
+                                             " is newer than this server knows (" + std::to_string(latest) + ")");
+                }
+                try {
+                    storage->Exec(Migrations()[std::size_t(version)].sqlite);
+                    storage->Exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+                    storage->Exec("COMMIT");
+                } catch (...) {
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                    throw;
+                }
+                return false;
+            });
         }
         if (path != ":memory:" && !path.empty()) {
             sqlite3* checkpointDb = nullptr;
