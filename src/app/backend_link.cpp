@@ -14,6 +14,7 @@
 #include "net/qz_util.hpp"
 #include "server/reference_server.hpp"
 #include "server/secure_random.hpp"
+#include "server/server_config.hpp"
 
 namespace app {
 namespace {
@@ -66,6 +67,9 @@ bool BackendLink::Start(const Settings& settings, const std::string& dataDir, st
                     "set signing_key_file (--signing-key-file) or signing_key to the backend's key";
             return false;
         }
+        if (!settings.backendConfig.empty())
+            common::LogWarning("backend_config (" + settings.backendConfig +
+                               ") is not used: the game speaks to the backend at " + settings.gameBackendUrl);
         m_gameUrl = settings.gameBackendUrl;
         m_generalUrl = settings.generalBackendUrl;
         net::QzUtil::Configure(m_gameUrl, settings.signingKey);
@@ -92,6 +96,14 @@ bool BackendLink::Start(const Settings& settings, const std::string& dataDir, st
     options.databasePath = folder + "/server.db";
     options.signingKey = key;
     options.threadsPerListener = 4;
+    if (!settings.backendConfig.empty()) {
+        server::ServerConfig config;
+        if (!server::LoadServerConfigFile(settings.backendConfig, config, error)) {
+            error = "the bundled backend's configuration (backend_config) is unusable: " + error;
+            return false;
+        }
+        options.config = std::move(config);
+    }
     auto backend = std::make_unique<server::ReferenceServer>();
     if (!backend->Start(options, error)) {
         error = "the bundled backend did not start: " + error;
@@ -104,7 +116,8 @@ bool BackendLink::Start(const Settings& settings, const std::string& dataDir, st
     m_server = std::move(backend);
     net::QzUtil::Configure(m_gameUrl, key);
     net::GeneralStage::SetDomain(m_generalUrl);
-    common::LogInfo("bundled backend on " + m_gameUrl + " (general " + m_generalUrl + "), data in " + folder);
+    common::LogInfo("bundled backend on " + m_gameUrl + " (general " + m_generalUrl + "), data in " + folder +
+                    (settings.backendConfig.empty() ? "" : ", configuration " + settings.backendConfig));
     return true;
 }
 

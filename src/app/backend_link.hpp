@@ -6,7 +6,9 @@
 //  - no address: the bundled backend, started here in-process on loopback
 //    with free ports, its database and token secret under
 //    <data dir>/backend/, and a signing key made on first start and kept
-//    there, readable by the owner only. It stops with the process.
+//    there, readable by the owner only, serving its built-in configuration
+//    or the operator's file named by backend_config. It stops with the
+//    process.
 #pragma once
 
 #include <memory>

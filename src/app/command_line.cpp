@@ -45,6 +45,9 @@ std::string UsageText() {
            "  --input FILE.json           touch script: [{\"frame\":N,\"touch\":\"down\",\"x\":X,\"y\":Y}]\n"
            "  --screenshot FRAME:FILE     write frame FRAME as a 1080 x 1920 PNG (repeatable)\n"
            "  --trace FILE                write board events and UI commands, one JSON per line\n"
+           "  --keep-serving S            after the last frame, keep the bundled backend serving (its\n"
+           "                              cash-out page, for a browser) for up to S seconds, or until\n"
+           "                              SIGINT or SIGTERM\n"
            "\n"
            "Deployment settings (override the settings file):\n";
     std::size_t count = 0;
@@ -112,6 +115,14 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
                 return false;
             }
             out.frames = static_cast<int>(frames);
+        } else if (arg == "--keep-serving") {
+            if (!value(text)) return false;
+            long long seconds = 0;
+            if (!ParseInt(text, seconds) || seconds < 1 || seconds > 3600) {
+                error = "--keep-serving needs a whole number of seconds from 1 to 3600, not \"" + text + "\"";
+                return false;
+            }
+            out.keepServingSeconds = static_cast<int>(seconds);
         } else if (arg == "--screenshot") {
             if (!value(text)) return false;
             const auto colon = text.find(':');
@@ -139,6 +150,10 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
     }
     if (out.headless && out.frames < 0 && !out.help && !out.version) {
         error = "--headless needs --frames N";
+        return false;
+    }
+    if (out.keepServingSeconds > 0 && !out.headless) {
+        error = "--keep-serving is for headless runs (--headless); a window keeps the backend until it closes";
         return false;
     }
     return true;

@@ -33,6 +33,7 @@ struct CommandLine {
     std::string inputFile;            // --input FILE.json
     std::vector<ScreenshotRequest> screenshots;  // --screenshot FRAME:FILE.png (repeatable)
     std::string traceFile;            // --trace FILE
+    int keepServingSeconds = 0;       // --keep-serving S (headless: the bundled backend outlives the last frame)
     std::string renderer;             // --renderer software|accelerated
     bool fixedStep = false;           // --fixed-step (windowed frames of exactly 1/60 s)
     std::string statsFile;            // --stats FILE (per-frame CPU figures, written at exit)

@@ -4,6 +4,7 @@
 
 #include "common/log.hpp"
 #include "common/random.hpp"
+#include "engine/core/quit_signals.hpp"
 #include "engine/engine.hpp"
 #include "engine/game_start.hpp"
 #include "engine/input/input_script.hpp"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace app {
 namespace {
@@ -69,8 +71,26 @@ bool InstallFrameStart(engine::Engine& engine, const CommandLine& cmd,
     return true;
 }
 
-int RunHeadless(engine::Engine& engine, const CommandLine& cmd) {
+// After the last frame the bundled backend may go on serving, so that a page
+// the game opened (the cash-out page) can still be visited in a browser. The
+// frames have stopped: the game itself sends nothing more.
+void KeepServing(const BackendLink& backend, int seconds) {
+    if (!backend.Embedded()) {
+        common::LogWarning("--keep-serving: no bundled backend runs in this process; nothing to keep serving");
+        return;
+    }
+    common::LogInfo("last frame done; the bundled backend keeps serving on " + backend.GameUrl() + " for up to " +
+                    std::to_string(seconds) + " s, or until the game is stopped");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!engine::QuitSignalled() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    common::LogInfo(engine::QuitSignalled() ? "stopped; the bundled backend stops serving"
+                                            : "--keep-serving time is up; the bundled backend stops serving");
+}
+
+int RunHeadless(engine::Engine& engine, const CommandLine& cmd, const BackendLink& backend) {
     for (int frame = 0; frame < cmd.frames && !engine.QuitRequested(); ++frame) engine.Step(engine::Time::kFixedStep);
+    if (cmd.keepServingSeconds > 0 && !engine.QuitRequested()) KeepServing(backend, cmd.keepServingSeconds);
     return engine.CaptureFailures() > 0 ? 1 : 0;
 }
 
@@ -107,7 +127,7 @@ int Run(const CommandLine& commandLine, const Settings& settings) {
     if (!InstallFrameStart(engine, commandLine, script)) return 2;
     if (!OpenFirstScene(engine, commandLine)) return 1;
     if (!commandLine.statsFile.empty()) engine.EnableFrameStats();
-    int status = commandLine.headless ? RunHeadless(engine, commandLine) : engine.RunWindowed(commandLine.frames);
+    int status = commandLine.headless ? RunHeadless(engine, commandLine, backend) : engine.RunWindowed(commandLine.frames);
     if (!commandLine.headless && engine.CaptureFailures() > 0) status = 1;
     if (!commandLine.statsFile.empty() && !engine.WriteFrameStats(commandLine.statsFile)) status = 1;
     // Requests still in flight end now instead of holding the exit for their

@@ -17,6 +17,7 @@ constexpr SettingKey kKeys[] = {
     {"signing_key", nullptr, "URL-signing key, 32 letters and digits (file only)", true},
     {"signing_key_file", "--signing-key-file", "file holding the URL-signing key", false},
     {"general_backend_url", "--general-backend", "general backend base address", false},
+    {"backend_config", "--backend-config", "configuration file of the bundled backend (empty: the built-in one)", false},
     {"push_app_id", "--push-app-id", "push application id (a UUID)", false},
     {"native_object_name", "--native-object", "name of the native library's scene object", false},
     {"bridge_class_name", "--bridge-class", "native bridge class name", false},
@@ -36,6 +37,7 @@ std::string* Field(Settings& s, std::string_view key) {
     if (key == "signing_key") return &s.signingKey;
     if (key == "signing_key_file") return &s.signingKeyFile;
     if (key == "general_backend_url") return &s.generalBackendUrl;
+    if (key == "backend_config") return &s.backendConfig;
     if (key == "push_app_id") return &s.pushAppId;
     if (key == "native_object_name") return &s.nativeObjectName;
     if (key == "bridge_class_name") return &s.bridgeClassName;
@@ -137,6 +139,7 @@ std::string Settings::Describe() const {
         << "; signing key: " << (signingKey.empty() ? "not set" : "set")
         << "; general backend: "
         << (generalBackendUrl.empty() ? "bundled, on loopback" : generalBackendUrl)
+        << "; bundled backend configuration: " << (backendConfig.empty() ? "built-in" : backendConfig)
         << "; push app id: " << show(pushAppId) << "; native object: " << nativeObjectName
         << "; bridge class: " << bridgeClassName << "; support mail: " << supportMail
         << "; ads: " << (ads.empty() ? "default" : ads) << ", " << advertSeconds << " s, revenue "

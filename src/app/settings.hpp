@@ -18,6 +18,7 @@ struct Settings {
     std::string signingKey;         // "signing_key" (32 letters and digits)
     std::string signingKeyFile;     // "signing_key_file": a file that holds the key
     std::string generalBackendUrl;  // "general_backend_url"
+    std::string backendConfig;      // "backend_config": the bundled backend's configuration file; empty: built-in
     std::string pushAppId;          // "push_app_id" (a UUID)
     std::string nativeObjectName = "VexelNative";          // "native_object_name"
     std::string bridgeClassName = "com.vexel.bubbles.Bridge";  // "bridge_class_name"

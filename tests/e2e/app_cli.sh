@@ -48,4 +48,19 @@ for key in fps cpu_median_ms cpu_p90_ms cpu_p99_ms cpu_max_ms peak_resident_mb; 
 done
 if "$bin" --headless --frames 3 --data-dir "$work/d" --stats "$work/no/such/dir/s.txt" 2>"$work/err"; then fail "unwritable stats accepted"; fi
 grep -q "cannot write the frame statistics" "$work/err" || { cat "$work/err"; fail "stats message"; }
+# The bundled backend's configuration file: one that cannot be used stops the start, naming it.
+printf '{"cash": 3}\n' >"$work/backend.json"
+if "$bin" --headless --frames 1 --data-dir "$work/d" --backend-config "$work/backend.json" 2>"$work/err"; then fail "bad backend configuration accepted"; fi
+grep -q "backend_config.*$work/backend.json" "$work/err" || { cat "$work/err"; fail "backend configuration message"; }
+if "$bin" --headless --frames 1 --data-dir "$work/d" --backend-config "$work/none.json" 2>"$work/err"; then fail "missing backend configuration accepted"; fi
+grep -q "$work/none.json: cannot be read" "$work/err" || { cat "$work/err"; fail "missing backend configuration message"; }
+# --keep-serving: headless only, whole seconds; the backend stops when the time is up.
+for bad in 0 -1 1.5 x 3601; do
+  if "$bin" --headless --frames 1 --keep-serving "$bad" 2>"$work/err"; then fail "--keep-serving $bad accepted"; fi
+  grep -q -- "--keep-serving needs" "$work/err" || { cat "$work/err"; fail "--keep-serving $bad message"; }
+done
+if "$bin" --frames 1 --keep-serving 5 2>"$work/err"; then fail "--keep-serving without --headless accepted"; fi
+grep -q -- "--keep-serving is for headless runs" "$work/err" || { cat "$work/err"; fail "--keep-serving window message"; }
+"$bin" --headless --frames 2 --data-dir "$work/d" --keep-serving 1 >/dev/null 2>"$work/err" || { cat "$work/err"; fail "--keep-serving run failed"; }
+grep -q "keeps serving on http://127.0.0.1:" "$work/err" && grep -q "time is up" "$work/err" || { cat "$work/err"; fail "--keep-serving log"; }
 echo "ok"

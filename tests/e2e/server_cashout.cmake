@@ -5,4 +5,5 @@ add_test(NAME server_cashout_browser
           $<TARGET_FILE:vexel-server>
           ${CMAKE_CURRENT_SOURCE_DIR}/data/server/cashout_config.json
           ${CMAKE_BINARY_DIR}/e2e-cashout)
-set_tests_properties(server_cashout_browser PROPERTIES TIMEOUT 120)
+# e2e.scripted_game installs the browser driver into the same folder.
+set_tests_properties(server_cashout_browser PROPERTIES TIMEOUT 120 RESOURCE_LOCK e2e-cashout-browser)
