@@ -243,9 +243,13 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
         reports = PrepareReports(Arg(request.args, "rewards"));
         if (reports.tooMany) return TooManyReports();
     }
+    const std::vector<std::int64_t> guids = reports.Guids();
     storage_.Run([&](StorageSession& session) {
         out = Outcome{};
-        std::optional<PlayerRecord> found = session.FindPlayerByTokenHash(hash);
+        std::vector<std::int64_t> handled;
+        std::optional<PlayerRecord> found = path == kRewardHandle
+                                                ? session.FindPlayerWithReports(hash, guids, handled)
+                                                : session.FindPlayerByTokenHash(hash);
         if (!found) {
             out.code = kCodeBadAuthorization;
             out.message = "unknown player: the authorization is not valid";
@@ -293,7 +297,7 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
                 out.code = kCodeBadArgument;
                 out.message = "rewards must be a JSON list of reports";
             } else {
-                out.data = HandleReports(session, player, reports, now, out.warnings);
+                out.data = HandleReports(session, player, reports, std::move(handled), now, out.warnings);
             }
         }
         if (out.code == 0) session.UpdatePlayer(player);
@@ -330,13 +334,15 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
     // game clears its pending reports on any reply, so without one they are
     // confirmed and credit nothing.
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
+    const std::vector<std::int64_t> guids = reports.Guids();
     storage_.Run([&](StorageSession& session) {
         out = Outcome{};
-        std::optional<PlayerRecord> player = session.FindPlayerByTokenHash(hash);
+        std::vector<std::int64_t> handled;
+        std::optional<PlayerRecord> player = session.FindPlayerWithReports(hash, guids, handled);
         if (!player) return;
         out.playerId = player->id;
         RollDailyCounters(*player, config_, now);
-        out.data = HandleReports(session, *player, reports, now, out.warnings);
+        out.data = HandleReports(session, *player, reports, std::move(handled), now, out.warnings);
         session.UpdatePlayer(*player);
         out.tag["opportunity_ad_healthy"] = player->adRefillsLeft;
     });
@@ -396,8 +402,16 @@ void GameBackend::LogWarnings(std::int64_t playerId, const PreparedReports& repo
     for (const std::string& line : warnings) common::LogWarning(line);
 }
 
+std::vector<std::int64_t> GameBackend::PreparedReports::Guids() const {
+    std::vector<std::int64_t> guids;
+    guids.reserve(entries.size());
+    for (const PreparedReport& entry : entries) guids.push_back(entry.report.guid);
+    return guids;
+}
+
 Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, const PreparedReports& reports,
-                                std::int64_t now, std::vector<std::string>& warnings) const {
+                                std::vector<std::int64_t> handled, std::int64_t now,
+                                std::vector<std::string>& warnings) const {
     ReportContext context;
     context.now = now;
     bool frozenKnown = false;
@@ -405,7 +419,8 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
     for (const PreparedReport& entry : reports.entries) {
         std::int64_t guid = entry.report.guid;
         confirmed.push_back(guid);
-        if (session.IsReportHandled(player.id, guid)) continue;
+        // Handled before, or earlier in this very request.
+        if (std::find(handled.begin(), handled.end(), guid) != handled.end()) continue;
         if (entry.valid && entry.report.origin != 1 && !frozenKnown) {
             for (const auto& w : session.ListWithdrawals(player.id))
                 if (w.freezeType == 1 && (w.status == 1 || w.status == 2 || w.status == 103))
@@ -426,6 +441,7 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
         record.body = entry.body;
         record.handledAt = now;
         session.InsertReport(record);
+        handled.push_back(guid);
         player.lastGuid = std::max(player.lastGuid, guid);
     }
     Json data = Json::object();

@@ -55,6 +55,7 @@ private:
         bool tooMany = false;                  // above kMaxReportsPerRequest: nothing is read
         std::vector<PreparedReport> entries;   // confirmable, in the order the game made them
         std::vector<std::string> unconfirmed;  // why the others cannot even be confirmed
+        std::vector<std::int64_t> Guids() const;
     };
     static PreparedReports PrepareReports(const std::string& rewardsArg);
     static void LogWarnings(std::int64_t playerId, const PreparedReports& reports,
@@ -71,8 +72,8 @@ private:
     common::Json LoginData(const PlayerRecord& player, const std::string& token, std::int64_t now) const;
     common::Json ConfigData() const;
     common::Json HandleReports(StorageSession& session, PlayerRecord& player,
-                               const PreparedReports& reports, std::int64_t now,
-                               std::vector<std::string>& warnings) const;
+                               const PreparedReports& reports, std::vector<std::int64_t> handled,
+                               std::int64_t now, std::vector<std::string>& warnings) const;
     static void UpdateDevice(PlayerRecord& player, const common::RequestArgs& args);
 
     const ServerConfig& config_;

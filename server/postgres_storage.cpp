@@ -13,7 +13,9 @@
 // and sent in one libpq pipeline with the next read or with COMMIT, and every
 // statement is prepared once per connection, in the pipeline that first uses
 // it. A held-back write always goes out before any later read, so a session
-// still reads its own writes.
+// still reads its own writes. A request with reports thus takes two round
+// trips: one finds (and locks) the player and which of the reports it already
+// has, the other writes everything and commits.
 //
 // Connections live in a pool of the configured size, opened when first
 // needed. One that fails (the server restarted, the network dropped) is
@@ -105,10 +107,10 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Sends every command in one round trip; returns the last one's result.
+    // Sends every command in one round trip; returns their results in order.
     // Throws DatabaseError for the first command that failed (the ones after
     // it did not run).
-    Result Pipeline(const std::vector<Command>& commands) {
+    std::vector<Result> Pipeline(const std::vector<Command>& commands) {
         struct Expected {
             bool prepare;
             std::string name;
@@ -134,7 +136,8 @@ public:
         }
         if (!PQpipelineSync(conn_)) Broken();
 
-        Result last;
+        std::vector<Result> results;
+        results.reserve(commands.size());
         std::string failure, failedState;
         for (const Expected& e : expected) {
             Result r(PQgetResult(conn_));
@@ -150,7 +153,7 @@ public:
             } else if (status != PGRES_PIPELINE_ABORTED && e.prepare) {
                 prepared_.emplace(e.sql, e.name);
             }
-            if (!e.prepare) last = std::move(r);
+            if (!e.prepare) results.push_back(std::move(r));
             // Each command's results end with a null.
             while (Result extra{PQgetResult(conn_)}) {
                 if (PQstatus(conn_) == CONNECTION_BAD) Broken();
@@ -159,7 +162,7 @@ public:
         Result sync(PQgetResult(conn_));
         if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) Broken();
         if (!failure.empty()) throw DatabaseError(failure, failedState, false);
-        return last;
+        return results;
     }
 
     bool Bad() const { return PQstatus(conn_) == CONNECTION_BAD; }
@@ -237,6 +240,28 @@ public:
              std::move(params));
     }
 
+    // Two statements in one round trip. The second starts once the first holds
+    // the player's lock, so it sees every report of the transaction that held
+    // the lock before (each statement reads what was committed when it began).
+    std::optional<PlayerRecord> FindPlayerWithReports(const std::string& tokenHash,
+                                                      const std::vector<std::int64_t>& guids,
+                                                      std::vector<std::int64_t>& handled) override {
+        handled.clear();
+        if (guids.empty() || tokenHash.empty()) return FindPlayerByTokenHash(tokenHash);
+        static const std::string sql = PlayerQuery("token_hash = $1 AND token_hash <> ''");
+        std::string list = "{";
+        for (std::int64_t guid : guids) list += (list.size() > 1 ? "," : "") + Num(guid);
+        list += "}";
+        Hold(sql.c_str(), {tokenHash});
+        Hold("SELECT r.guid FROM reports r JOIN players p ON p.id = r.player_id "
+             "WHERE p.token_hash = $1 AND p.token_hash <> '' AND r.guid = ANY($2::bigint[])",
+             {tokenHash, std::move(list)});
+        std::vector<Result> results = Flush();
+        const PGresult* guidRows = results.back().get();
+        for (int row = 0; row < PQntuples(guidRows); ++row) handled.push_back(IntAt(guidRows, row, 0));
+        return ReadPlayer(results[results.size() - 2].get());
+    }
+
     bool IsReportHandled(std::int64_t playerId, std::int64_t guid) override {
         Result r = Read("SELECT 1 FROM reports WHERE player_id = $1 AND guid = $2", {Num(playerId), Num(guid)});
         return PQntuples(r.get()) > 0;
@@ -312,10 +337,10 @@ private:
 
     Result Read(const char* sql, std::vector<std::string> params) {
         held_.push_back({sql, std::move(params)});
-        return Flush();
+        return std::move(Flush().back());
     }
 
-    Result Flush() {
+    std::vector<Result> Flush() {
         std::vector<Command> batch;
         batch.swap(held_);
         begun_ = true;
@@ -324,8 +349,11 @@ private:
 
     std::optional<PlayerRecord> FindPlayer(const char* sql, std::string value) {
         Result r = Read(sql, {std::move(value)});
-        if (PQntuples(r.get()) == 0) return std::nullopt;
-        const PGresult* s = r.get();
+        return ReadPlayer(r.get());
+    }
+
+    static std::optional<PlayerRecord> ReadPlayer(const PGresult* s) {
+        if (PQntuples(s) == 0) return std::nullopt;
         PlayerRecord p;
         int c = 0;
         p.id = IntAt(s, 0, c++);

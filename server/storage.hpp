@@ -98,6 +98,21 @@ public:
     virtual void UpdatePlayer(const PlayerRecord& player) = 0;
 
     virtual bool IsReportHandled(std::int64_t playerId, std::int64_t guid) = 0;
+
+    // The player holding the token, locked as by FindPlayerByTokenHash, and
+    // in `handled` those of `guids` it already has reports for: all a request
+    // carrying reports reads before it credits them. A store whose database is
+    // a round trip away fetches both at once.
+    virtual std::optional<PlayerRecord> FindPlayerWithReports(const std::string& tokenHash,
+                                                              const std::vector<std::int64_t>& guids,
+                                                              std::vector<std::int64_t>& handled) {
+        handled.clear();
+        std::optional<PlayerRecord> player = FindPlayerByTokenHash(tokenHash);
+        if (player)
+            for (std::int64_t guid : guids)
+                if (IsReportHandled(player->id, guid)) handled.push_back(guid);
+        return player;
+    }
     virtual void InsertReport(const ReportRecord& report) = 0;
 
     virtual std::int64_t InsertWithdrawal(const WithdrawalRecord& withdrawal) = 0;

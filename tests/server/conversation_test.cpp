@@ -137,10 +137,13 @@ TEST_F(Conversation, AReportSentTwiceIsConfirmedTwiceAndCreditedOnce) {
     EXPECT_EQ(first["data"]["success_guid"], Json::array({1, 2}));
     Json second = Report(token, reports);
     EXPECT_EQ(second["data"]["success_guid"], Json::array({1, 2}));
+    // Twice in one request, too.
+    Json twice = Report(token, Json::array({Shot(3, 3, "30"), Shot(3, 3, "30")}));
+    EXPECT_EQ(twice["data"]["success_guid"], Json::array({3, 3}));
 
-    EXPECT_EQ(Balance(token)["chips"], 180);
+    EXPECT_EQ(Balance(token)["chips"], 210);
     // The next start numbers new reports after the last one handled.
-    EXPECT_EQ(GuestLogin("device-1")["guid"], 2);
+    EXPECT_EQ(GuestLogin("device-1")["guid"], 3);
 }
 
 TEST_F(Conversation, AForgedReportIsConfirmedButNotCredited) {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -225,6 +226,89 @@ TEST_P(Store, AReportRacingThroughTwoStoresIsKeptOnce) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(kept.load(), 20);
     EXPECT_EQ(Query("SELECT count(*) FROM reports"), "20");
+}
+
+// The lookup a request with reports starts with: its player, and which of
+// its reports are known already, as of the moment the player's lock is held.
+TEST_P(Store, AReportRequestFindsItsPlayerAndTheReportsKeptBefore) {
+    auto first = Open(), second = Open();
+    ASSERT_TRUE(first && second);
+    std::int64_t id = 0, other = 0;
+    first->Run([&](server::StorageSession& session) {
+        server::PlayerRecord player;
+        player.udid = "finder";
+        player.tokenHash = "hash-finder";
+        id = session.InsertPlayer(player);
+        player.udid = "other";
+        player.tokenHash = "hash-other";
+        other = session.InsertPlayer(player);
+        for (auto [owner, guid] : {std::pair{id, 2}, {id, 4}, {other, 3}}) {
+            server::ReportRecord report;
+            report.playerId = owner;
+            report.guid = guid;
+            report.body = "{}";
+            session.InsertReport(report);
+        }
+    });
+    struct Case {
+        const char* tokenHash;
+        std::vector<std::int64_t> guids;
+        bool found;
+        std::vector<std::int64_t> handled;
+    };
+    const Case cases[] = {
+        {"hash-finder", {1, 2, 3, 4, 5}, true, {2, 4}},  // another player's guid 3 is not this one's
+        {"hash-finder", {}, true, {}},
+        {"hash-other", {2, 3}, true, {3}},
+        {"hash-nobody", {2, 3}, false, {}},
+        {"", {2}, false, {}},
+    };
+    for (const Case& c : cases) {
+        second->Run([&](server::StorageSession& session) {
+            std::vector<std::int64_t> handled{99};  // left over from an earlier run of the work
+            auto player = session.FindPlayerWithReports(c.tokenHash, c.guids, handled);
+            std::sort(handled.begin(), handled.end());
+            EXPECT_EQ(player.has_value(), c.found) << c.tokenHash;
+            if (player) EXPECT_EQ(player->id, c.tokenHash == std::string("hash-finder") ? id : other);
+            EXPECT_EQ(handled, c.handled) << c.tokenHash;
+        });
+    }
+
+    // Racing through both stores, each request must see the reports of the one
+    // that held the player before it: then none collides with the key and is
+    // run again.
+    constexpr int kThreads = 8, kGuids = 20;
+    std::atomic<int> runs{0}, kept{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            server::Storage& storage = t % 2 ? *first : *second;
+            while (!go.load()) std::this_thread::yield();
+            for (std::int64_t guid = 100; guid < 100 + kGuids; ++guid) {
+                bool inserted = false;
+                storage.Run([&](server::StorageSession& session) {
+                    ++runs;
+                    inserted = false;
+                    std::vector<std::int64_t> handled;
+                    auto player = session.FindPlayerWithReports("hash-finder", {guid}, handled);
+                    ASSERT_TRUE(player);
+                    if (!handled.empty()) return;
+                    server::ReportRecord report;
+                    report.playerId = player->id;
+                    report.guid = guid;
+                    report.body = "{}";
+                    session.InsertReport(report);
+                    inserted = true;
+                });
+                if (inserted) ++kept;
+            }
+        });
+    }
+    go = true;
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(kept.load(), kGuids);
+    EXPECT_EQ(runs.load(), kThreads * kGuids);
 }
 
 TEST_P(Store, KeysAreClaimedOnceAndDeviceHistoriesKeepTheNewest) {
