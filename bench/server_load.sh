@@ -15,6 +15,15 @@
 # VEXEL_BENCH_PG_SYNC=off runs PostgreSQL with synchronous_commit off (commits
 # reach the OS, not the disk, before the answer: SQLite's NORMAL, roughly);
 # the default is on, every answer after its commit is on disk.
+# VEXEL_BENCH_ROUNDS=N runs every load N times, the stores taking turns (new
+# players each round), and gives each figure's median: on a shared machine
+# one run says little.
+# wrk is the load generator, not part of what is measured: it runs on cores of
+# its own and the servers and PostgreSQL on the others (by default the last
+# eighth of the machine's cores for wrk, the rest for them; given as taskset
+# lists in VEXEL_BENCH_WRK_CPUS and VEXEL_BENCH_SUT_CPUS, "none" for wrk pins
+# nothing). Other work on the machine is not held off these cores. Each summary
+# line ends with the machine's load average when that load started.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/release}"
@@ -26,6 +35,21 @@ if [ -z "$server_bin" ]; then
   cmake --build "$build" --target vexel-server >/dev/null
   server_bin="$build/server/vexel-server"
 fi
+
+rounds="${VEXEL_BENCH_ROUNDS:-1}"
+cores="$(nproc)"
+wrk_cpus="${VEXEL_BENCH_WRK_CPUS:-}"
+sut_cpus="${VEXEL_BENCH_SUT_CPUS:-}"
+if [ -z "$wrk_cpus" ] && [ "$cores" -ge 4 ]; then
+  n_wrk=$(( (cores + 7) / 8 ))
+  wrk_cpus="$((cores - n_wrk))-$((cores - 1))"
+  sut_cpus="0-$((cores - n_wrk - 1))"
+fi
+[ "$wrk_cpus" != none ] || wrk_cpus=""
+as_sut=()
+as_load=()
+[ -z "$wrk_cpus" ] || as_load=(taskset -c "$wrk_cpus")
+[ -z "$sut_cpus" ] || as_sut=(taskset -c "$sut_cpus")
 
 work="$(mktemp -d "${VEXEL_BENCH_TMP:-/tmp}/vexel-bench.XXXXXX")"
 server_pids=()
@@ -48,7 +72,7 @@ summaries=()
 # Starts one server on --db $1; logs to $2; sets $port.
 start_server() {
   local out="$2.out"
-  "$server_bin" --config "$root/bench/server_load_config.json" --db "$1" \
+  "${as_sut[@]}" "$server_bin" --config "$root/bench/server_load_config.json" --db "$1" \
     --token-secret-file "$work/secret" --listen 127.0.0.1:0 --general-listen 127.0.0.1:0 \
     --signing-key-file "$work/key" > "$out" 2> "$2" &
   server_pids+=($!)
@@ -72,27 +96,39 @@ login() {
     sed -n 's/.*"authorization":"\([0-9a-f]*\)".*/\1/p'
 }
 
+machine_load() { cut -d' ' -f1 /proc/loadavg; }
+
+# Records one figure: label, requests/s, p99 in ms, load average at the start.
+record() {
+  summaries+=("$(printf '%-40s %10s req/s   p99 %8.2fms   load %s' "$1" "$2" "$3" "$4")")
+  printf '%s\t%s\t%s\n' "$1" "$2" "$3" >> "$work/figures.tsv"
+}
+
+# wrk's p99 in ms from its --latency output ($1...: the worst of the files).
+p99_ms() {
+  awk '$1 == "99%" {v = $2; ms = v ~ /ms$/ ? v + 0 : (v ~ /us$/ ? v / 1000 : v * 1000);
+       if (ms > m) m = ms} END {printf "%.2f", m}' "$@"
+}
+
 # Reward reports from $2 (comma-separated tokens) against every base URL in
 # $3..., the 64 connections shared out among them; records a summary line $1.
 load() {
   local label="$1" tokens="$2"
   shift 2
-  local n=$# i=0 pids=()
+  local n=$# i=0 pids=() started
+  started="$(machine_load)"
   for base in "$@"; do
     i=$((i + 1))
-    TOKENS="$tokens" KEY="$key" wrk -t$(( ${WRK_THREADS:-8} / n )) -c$((64 / n)) -d"$duration" --latency \
-      -s "$root/bench/server_load.lua" "$base/api/reward/handle" > "$work/wrk-$i.txt" &
+    TOKENS="$tokens" KEY="$key" "${as_load[@]}" wrk -t$(( ${WRK_THREADS:-8} / n )) -c$((64 / n)) -d"$duration" \
+      --latency -s "$root/bench/server_load.lua" "$base/api/reward/handle" > "$work/wrk-$i.txt" &
     pids+=($!)
   done
   wait "${pids[@]}"
   echo "== $label"
   cat "$work"/wrk-*.txt
-  local rate p99
-  rate="$(awk '/Requests\/sec/ {s += $2} END {printf "%.0f", s}' "$work"/wrk-*.txt)"
-  # The slower process's tail stands for both.
-  p99="$(awk '$1 == "99%" {v = $2; ms = v ~ /ms$/ ? v + 0 : (v ~ /us$/ ? v / 1000 : v * 1000);
-          if (ms > m) m = ms} END {printf "%.2fms", m}' "$work"/wrk-*.txt)"
-  summaries+=("$(printf '%-40s %10s req/s   p99 %s' "$label" "$rate" "$p99")")
+  # Rates add up; the slower process's tail stands for both.
+  record "$label" "$(awk '/Requests\/sec/ {s += $2} END {printf "%.0f", s}' "$work"/wrk-*.txt)" \
+    "$(p99_ms "$work"/wrk-*.txt)" "$started"
   rm -f "$work"/wrk-*.txt
 }
 
@@ -118,25 +154,33 @@ start_postgres() {
   fi
   "${as_pg[@]}" "$pg_bin/initdb" -D "$work/pg/data" -U vexel --auth=trust -E UTF8 --locale=C \
     --no-instructions > "$work/pg/initdb.log"
-  "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w start -o \
+  # A server tuned for this write load as an operator would: room for the
+  # write-ahead log of a whole run, so that no checkpoint is forced by its
+  # size in the middle of one. Durability is the default (fsync and
+  # synchronous_commit on) unless VEXEL_BENCH_PG_SYNC says otherwise.
+  "${as_pg[@]}" "${as_sut[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w start -o \
     "-k $work/pg -c listen_addresses= -c max_connections=400 -c shared_buffers=256MB \
+     -c wal_buffers=64MB -c max_wal_size=8GB -c min_wal_size=1GB \
      -c synchronous_commit=${VEXEL_BENCH_PG_SYNC:-on}" > /dev/null
   "$pg_bin/psql" -q "postgresql://vexel@/postgres?host=$work/pg" -c "CREATE DATABASE bench"
   pg_uri="postgresql://vexel@/bench?host=$work/pg"
 }
 
-for store in $stores; do
+# One turn of store $1 in round $2.
+run_store() {
+  local store="$1" round="$2"
   case "$store" in
     sqlite)
       start_server "$work/bench.db" "$work/sqlite.log"
       base="http://127.0.0.1:$port"
-      load "sqlite: reports, 1 player" "$(players "$base" 1 s1)" "$base"
-      load "sqlite: reports, 64 players" "$(players "$base" 64 s64)" "$base"
+      load "sqlite: reports, 1 player" "$(players "$base" 1 "s1-r$round")" "$base"
+      load "sqlite: reports, 64 players" "$(players "$base" 64 "s64-r$round")" "$base"
       echo "== health path ($duration, 64 connections)"
-      wrk -t4 -c64 -d"$duration" --latency "$base/health" | tee "$work/health.txt"
-      summaries+=("$(printf '%-40s %10s req/s   p99 %s' "sqlite: health" \
-        "$(awk '/Requests\/sec/ {printf "%.0f", $2}' "$work/health.txt")" \
-        "$(awk '$1 == "99%" {print $2}' "$work/health.txt")")")
+      local started
+      started="$(machine_load)"
+      "${as_load[@]}" wrk -t4 -c64 -d"$duration" --latency "$base/health" | tee "$work/health.txt"
+      record "sqlite: health" "$(awk '/Requests\/sec/ {printf "%.0f", $2}' "$work/health.txt")" \
+        "$(p99_ms "$work/health.txt")" "$started"
       stop_servers
       ;;
     postgres | postgres2)
@@ -149,13 +193,29 @@ for store in $stores; do
       fi
       label="postgres, 1 process"
       [ "${#bases[@]}" = 1 ] || label="postgres, ${#bases[@]} processes"
-      load "$label: reports, 1 player" "$(players "${bases[0]}" 1 "$store-1")" "${bases[@]}"
-      load "$label: reports, 64 players" "$(players "${bases[0]}" 64 "$store-64")" "${bases[@]}"
+      load "$label: reports, 1 player" "$(players "${bases[0]}" 1 "$store-1-r$round")" "${bases[@]}"
+      load "$label: reports, 64 players" "$(players "${bases[0]}" 64 "$store-64-r$round")" "${bases[@]}"
       stop_servers
       ;;
     *) echo "unknown store $store" >&2; exit 2 ;;
   esac
+}
+
+for round in $(seq "$rounds"); do
+  for store in $stores; do run_store "$store" "$round"; done
 done
 
-echo "== summary ($duration each, 64 connections, synchronous_commit ${VEXEL_BENCH_PG_SYNC:-on} on PostgreSQL)"
+echo "== summary ($duration each, 64 connections, synchronous_commit ${VEXEL_BENCH_PG_SYNC:-on} on PostgreSQL;" \
+  "wrk on cores ${wrk_cpus:-none}, servers and PostgreSQL on ${sut_cpus:-all}; $cores cores)"
 printf '%s\n' "${summaries[@]}"
+if [ "$rounds" -gt 1 ]; then
+  echo "== medians of $rounds rounds"
+  awk -F'\t' '{n[$1]++; r[$1, n[$1]] = $2; p[$1, n[$1]] = $3; if (!($1 in seen)) {seen[$1]; order[++k] = $1}}
+    function median(a, key, m,   i, j, t, v) {
+      for (i = 1; i <= m; i++) v[i] = a[key, i] + 0
+      for (i = 2; i <= m; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
+    }
+    END {for (i = 1; i <= k; i++) { l = order[i]
+      printf "%-40s %10.0f req/s   p99 %8.2fms\n", l, median(r, l, n[l]), median(p, l, n[l]) }}' "$work/figures.tsv"
+fi
