@@ -207,6 +207,7 @@ bool Engine::LoadScene(const std::string& name) {
 }
 
 void Engine::LoadSceneNow(const std::string& name) {
+    FrameNote("scene-load");
     for (const auto& root : m_roots)
         if (!root->m_dontDestroyOnLoad) QueueDestroy(root.get());
     FlushDestroyed();
@@ -362,6 +363,9 @@ void Engine::DispatchTriggers() {
 
 void Engine::Step(float realDelta) {
     if (m_stats) m_stats->Mark();
+    const auto phase = [this](FramePhase p) {
+        if (m_stats) m_stats->EndPhase(p);
+    };
     m_started = true;
     const float dt = m_config.headless || m_config.fixedStep ? Time::kFixedStep : realDelta;
     Time::BeginFrame(dt);
@@ -373,24 +377,30 @@ void Engine::Step(float realDelta) {
     m_input->BeginFrame();
     m_renderer->FitCanvases(ScreenWidth(), ScreenHeight());
     m_events->Process(*this, *m_input);
+    phase(FramePhase::Input);
 
     RunStartsAndUpdates();
     m_routines->ResumeAfterUpdate(Time::DeltaTime(), Time::UnscaledDeltaTime());
     m_tweens->Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     RunLateUpdates();
     DispatchTriggers();
+    phase(FramePhase::Update);
 
     m_renderedThisFrame = false;
     if (m_renderEveryFrame || m_renderRequested) RenderFrame();
     m_renderRequested = false;
     WriteCaptures();
+    phase(FramePhase::Render);
     m_routines->ResumeEndOfFrame();
+    phase(FramePhase::Update);
     if (m_renderedThisFrame) m_platform->Present();
     if (m_stats) {
         const std::int64_t redrawn = m_platform->PixelsRedrawn();
         m_stats->AddRedrawn(redrawn < 0 || m_renderedThisFrame ? redrawn : 0);
     }
+    phase(FramePhase::Present);
     m_audio->Update(Time::UnscaledDeltaTime());
+    phase(FramePhase::Audio);
 
     FlushDestroyed();
     if (!m_pendingScene.empty()) {
@@ -401,6 +411,7 @@ void Engine::Step(float realDelta) {
     // What was stored this frame reaches the disk now, not only when a
     // caller remembers to save: a quit or a crash later loses nothing.
     Preferences::SaveIfDirty();
+    phase(FramePhase::End);
 }
 
 void Engine::RaiseAppEvent(AppEvent event) { m_platform->PushAppEvent(event); }
@@ -495,6 +506,7 @@ int Engine::RunWindowed(std::int64_t maxFrames) {
 
 void Engine::EnableFrameStats() {
     if (!m_stats) m_stats = std::make_unique<FrameStats>();
+    m_stats->MakeCurrent();
 }
 
 bool Engine::WriteFrameStats(const std::string& path) {

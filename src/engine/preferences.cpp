@@ -1,5 +1,7 @@
 #include "engine/preferences.hpp"
 
+#include "engine/core/frame_stats.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -241,6 +243,7 @@ bool Preferences::SaveIfDirty() {
     static int s_waitAfterFailure = 0;
     auto& store = SharedStore();
     if (!store || !store->Dirty()) return true;
+    FrameNote("prefs-save");
     if (s_waitAfterFailure > 0) {
         --s_waitAfterFailure;
         return false;

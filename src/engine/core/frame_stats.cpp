@@ -19,7 +19,48 @@ double Quantile(const std::vector<float>& sorted, double q) {
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
+FrameStats* g_current = nullptr;
+
+bool Faster(const FrameStats::SlowFrame& a, const FrameStats::SlowFrame& b) { return a.cpuMs > b.cpuMs; }
+
+const char* const kPhaseNames[] = {"input", "update", "render", "present", "audio", "end"};
+static_assert(sizeof kPhaseNames / sizeof kPhaseNames[0] == static_cast<std::size_t>(FramePhase::Count));
+
 }  // namespace
+
+void FrameNote(const char* what) {
+    if (g_current) g_current->Note(what);
+}
+
+FrameStats::~FrameStats() {
+    if (g_current == this) g_current = nullptr;
+}
+
+void FrameStats::MakeCurrent() { g_current = this; }
+
+void FrameStats::Note(const char* what) {
+    for (const char* n : m_frame.notes)
+        if (n == what) return;
+    m_frame.notes.push_back(what);
+}
+
+void FrameStats::EndPhase(FramePhase phase) {
+    const double now = ThreadCpuSeconds();
+    m_frame.phaseMs[static_cast<int>(phase)] += static_cast<float>((now - m_phaseStart) * 1e3);
+    m_phaseStart = now;
+}
+
+std::vector<FrameStats::SlowFrame> FrameStats::SlowFrames() const {
+    std::vector<SlowFrame> out = m_slow;
+    std::sort(out.begin(), out.end(), Faster);
+    return out;
+}
+
+double FrameStats::ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 double FrameStats::ProcessCpuSeconds() {
     timespec ts{};
@@ -40,20 +81,39 @@ double FrameStats::PeakResidentMb() {
 }
 
 void FrameStats::Mark() {
-    const double cpu = ProcessCpuSeconds(), wall = WallSeconds();
-    if (m_marks > m_skip) Add(cpu - m_lastCpu, wall - m_lastWall);
+    const double cpu = ProcessCpuSeconds(), wall = WallSeconds(), thread = ThreadCpuSeconds();
+    if (m_marks > m_skip) {
+        m_frame.mainMs = static_cast<float>((thread - m_lastThread) * 1e3);
+        Add(cpu - m_lastCpu, wall - m_lastWall);
+    }
     ++m_marks;
     m_lastCpu = cpu;
     m_lastWall = wall;
+    m_lastThread = m_phaseStart = thread;
+    // What happened before the first counted frame is not reported.
+    m_frame = SlowFrame{};
 }
 
 void FrameStats::Add(double cpuSeconds, double wallSeconds) {
     m_cpu.push_back(static_cast<float>(cpuSeconds));
     m_wall.push_back(static_cast<float>(wallSeconds));
+    // Frames are numbered from the first one run, start-up included.
+    m_frame.frame = static_cast<std::int64_t>(m_cpu.size()) - 1 + m_skip;
+    m_frame.cpuMs = static_cast<float>(cpuSeconds * 1e3);
+    if (m_slow.size() < static_cast<std::size_t>(kSlowFrames)) {
+        m_slow.push_back(m_frame);
+        std::push_heap(m_slow.begin(), m_slow.end(), Faster);
+    } else if (m_frame.cpuMs > m_slow.front().cpuMs) {
+        std::pop_heap(m_slow.begin(), m_slow.end(), Faster);
+        m_slow.back() = m_frame;
+        std::push_heap(m_slow.begin(), m_slow.end(), Faster);
+    }
+    m_frame = SlowFrame{};
 }
 
 void FrameStats::AddRedrawn(std::int64_t pixels) {
     // Counted over the same frames as the times.
+    m_frame.redrawn = pixels;
     if (m_redrawnMarks++ < m_skip || pixels < 0) return;
     m_redrawn.push_back(pixels);
 }
@@ -110,6 +170,21 @@ bool FrameStats::WriteFile(const std::string& path, const std::string& renderer)
         std::fprintf(f, "redrawn_px_median %lld\nredrawn_px_p99 %lld\nredrawn_px_max %lld\n",
                      static_cast<long long>(s.redrawnMedian), static_cast<long long>(s.redrawnP99),
                      static_cast<long long>(s.redrawnMax));
+    for (const SlowFrame& slow : SlowFrames()) {
+        float phases = 0;
+        for (float p : slow.phaseMs) phases += p;
+        std::fprintf(f, "slow_frame %lld cpu_ms %.3f main_ms %.3f", static_cast<long long>(slow.frame), slow.cpuMs,
+                     slow.mainMs);
+        for (int p = 0; p < static_cast<int>(FramePhase::Count); ++p)
+            std::fprintf(f, " %s %.3f", kPhaseNames[p], slow.phaseMs[p]);
+        // The main thread between phases (the pacing sleep's wake-up) and
+        // every other thread.
+        std::fprintf(f, " between %.3f other %.3f redrawn_px %lld notes ", std::max(0.0f, slow.mainMs - phases),
+                     std::max(0.0f, slow.cpuMs - slow.mainMs), static_cast<long long>(slow.redrawn));
+        if (slow.notes.empty()) std::fputs("-", f);
+        for (std::size_t i = 0; i < slow.notes.size(); ++i) std::fprintf(f, "%s%s", i ? "," : "", slow.notes[i]);
+        std::fputs("\n", f);
+    }
     const bool ok = std::fclose(f) == 0;
     if (!ok) common::LogError("cannot finish the frame statistics file " + path);
     else common::LogInfo("frame statistics written to " + path);

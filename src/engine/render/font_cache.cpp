@@ -2,6 +2,7 @@
 
 #include "common/log.hpp"
 #include "common/paths.hpp"
+#include "engine/core/frame_stats.hpp"
 #include "engine/core/time.hpp"
 
 #include <SDL_ttf.h>
@@ -109,6 +110,7 @@ TextLine FontCache::Render(const std::string& face, int pixelSize, const std::st
         impl.lines.splice(impl.lines.begin(), impl.lines, it->second);
         return it->second->second;
     }
+    FrameNote("text-render");
     TextLine line;
     TTF_Font* font = impl.Font(face, pixelSize);
     if (font && !text.empty()) {

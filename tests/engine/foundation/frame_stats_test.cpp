@@ -1,6 +1,12 @@
 #include "engine/core/frame_stats.hpp"
 
+#include "common/test_folder.hpp"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -28,6 +34,40 @@ TEST(FrameStats, StartUpFramesAreLeftOutAndNothingMeasuredIsAllZero) {
     for (int i = 0; i < 10; ++i) stats.Mark();
     // Ten marks close nine frames; the first three are start-up.
     EXPECT_EQ(stats.Summary().frames, 6);
+}
+
+// The slowest frames are kept, slowest first, with the notes made during
+// them; faster frames drop out, and notes do not leak into later frames.
+TEST(FrameStats, KeepsTheSlowestFramesWithWhatHappenedInThem) {
+    engine::FrameStats stats(2);
+    stats.MakeCurrent();
+    for (int i = 0; i < 40; ++i) {
+        if (i == 7) {
+            engine::FrameNote("scene-load");
+            engine::FrameNote("scene-load");
+            engine::FrameNote("big-redraw");
+        }
+        stats.Add(i == 7 ? 9e-3 : i * 1e-4, 0.016);
+    }
+    const auto slow = stats.SlowFrames();
+    ASSERT_EQ(slow.size(), static_cast<std::size_t>(engine::FrameStats::kSlowFrames));
+    EXPECT_EQ(slow[0].frame, 9);  // the eighth counted frame, after two skipped
+    EXPECT_NEAR(slow[0].cpuMs, 9, 1e-3);
+    ASSERT_EQ(slow[0].notes.size(), 2u);
+    EXPECT_STREQ(slow[0].notes[0], "scene-load");
+    EXPECT_STREQ(slow[0].notes[1], "big-redraw");
+    for (std::size_t i = 1; i < slow.size(); ++i) {
+        EXPECT_LE(slow[i].cpuMs, slow[i - 1].cpuMs);
+        EXPECT_TRUE(slow[i].notes.empty());
+        EXPECT_GE(slow[i].cpuMs, 16 * 0.1f - 1e-4f);  // frames 0..15 are the fastest
+    }
+
+    const std::string path = (testing_support::FreshTestFolder("vexel-frame-stats") / "stats.txt").string();
+    ASSERT_TRUE(stats.WriteFile(path, "software"));
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\nslow_frame 9 cpu_ms 9.000 "), std::string::npos) << text;
+    EXPECT_NE(text.find(" notes scene-load,big-redraw\n"), std::string::npos) << text;
 }
 
 }  // namespace
