@@ -1,5 +1,7 @@
 #include "engine/render/damage_canvas.hpp"
 
+#include "engine/core/frame_stats.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,6 +47,7 @@ std::uint64_t DamageCanvas::Hash(const Record& r) {
 }
 
 void DamageCanvas::Reset() {
+    FrameNote("canvas-reset");
     m_tilesX = (m_canvas.Width() + kTile - 1) / kTile;
     m_tilesY = (m_canvas.Height() + kTile - 1) / kTile;
     m_tiles.assign(static_cast<std::size_t>(m_tilesX) * m_tilesY, Tile{});
@@ -85,17 +88,38 @@ void DamageCanvas::DrawQuad(const QuadDesc& quad) {
     const int x1 = std::min(m_canvas.Width(), static_cast<int>(std::ceil(maxX)));
     const int y1 = std::min(m_canvas.Height(), static_cast<int>(std::ceil(maxY)));
     if (x1 <= x0 || y1 <= y0) return;  // off screen: neither drawn nor damaging
+    r.x0 = x0;
+    r.y0 = y0;
+    r.x1 = x1;
+    r.y1 = y1;
     r.tx0 = x0 / kTile;
     r.ty0 = y0 / kTile;
     r.tx1 = (x1 - 1) / kTile;
     r.ty1 = (y1 - 1) / kTile;
     r.hash = Hash(r);
+    // Only a quad over at least a tile's width and height, opaque, can hide
+    // a tile; SoftwareCanvas::CoversOpaquely decides.
+    r.mayCover = !quad.radial && quad.top.a >= 0.99f && quad.bottom.a >= 0.99f && x1 - x0 >= kTile &&
+                 y1 - y0 >= kTile;
     m_current.push_back(r);
 }
 
 PixelRect DamageCanvas::TileRect(int tx, int ty) const {
     const int x = tx * kTile, y = ty * kTile;
     return {x, y, std::min(kTile, m_canvas.Width() - x), std::min(kTile, m_canvas.Height() - y)};
+}
+
+int DamageCanvas::TopCover(const int* entries, int from, int to, const PixelRect& tile) const {
+    for (int k = to - 1; k >= from; --k) {
+        const Record& r = m_current[static_cast<std::size_t>(entries[k])];
+        // Its box must hold the tile with a pixel to spare.
+        if (!r.mayCover || r.x0 >= tile.x || r.y0 >= tile.y || r.x1 <= tile.x + tile.w || r.y1 <= tile.y + tile.h)
+            continue;
+        QuadDesc q = r.quad;
+        q.radial = nullptr;
+        if (SoftwareCanvas::CoversOpaquely(q, tile.x, tile.y, tile.w, tile.h)) return k;
+    }
+    return -1;
 }
 
 void DamageCanvas::DrawRange(SoftwareCanvas& target, const PixelRect& clip, const int* entries, int from, int to) {
@@ -189,10 +213,13 @@ void DamageCanvas::End() {
         const bool cacheValid = tile.cached >= 0 && tile.cached <= n && head(tile.cached) == tile.cachedHash;
         if (!cacheValid) {
             // A cached quad changed: rebuild the cache from the quads below it.
-            m_cache.SetClip(rect.x, rect.y, rect.w, rect.h);
-            m_cache.ClearRect(m_clear);
-            m_cache.ResetClip();
-            DrawRange(m_cache, rect, entries, 0, same);
+            const int cover = TopCover(entries, 0, same, rect);
+            if (cover < 0) {
+                m_cache.SetClip(rect.x, rect.y, rect.w, rect.h);
+                m_cache.ClearRect(m_clear);
+                m_cache.ResetClip();
+            }
+            DrawRange(m_cache, rect, entries, std::max(cover, 0), same);
             tile.cached = same;
             tile.cachedHash = head(same);
             tile.settled = 0;
@@ -207,13 +234,18 @@ void DamageCanvas::End() {
         } else {
             tile.settled = 0;
         }
-        CopyTile(m_cache, m_canvas, rect);
-        DrawRange(m_canvas, rect, entries, tile.cached, n);
+        if (const int cover = TopCover(entries, tile.cached, n, rect); cover >= 0) {
+            DrawRange(m_canvas, rect, entries, cover, n);
+        } else {
+            CopyTile(m_cache, m_canvas, rect);
+            DrawRange(m_canvas, rect, entries, tile.cached, n);
+        }
         tile.count = n;
         tile.hash = h;
         redrawn[t] = 1;
         m_pixelsRedrawn += static_cast<std::int64_t>(rect.w) * rect.h;
     }
+    if (m_pixelsRedrawn * 2 > static_cast<std::int64_t>(m_canvas.Width()) * m_canvas.Height()) FrameNote("big-redraw");
     BuildDamage(redrawn);
     m_previousPrefix.swap(m_prefix);
     m_previousStart.swap(m_start);

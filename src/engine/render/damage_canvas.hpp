@@ -15,6 +15,10 @@
 // the quads below the change; a tile that has not changed for a few frames
 // caches its whole picture.
 //
+// A quad that covers a whole tile with opaque texels hides everything
+// below it there: the tile is drawn from that quad up, without the cached
+// picture or the quads under it.
+//
 // The result is the same picture, pixel for pixel, as drawing every quad
 // of the frame onto a cleared SoftwareCanvas of the same size.
 #pragma once
@@ -57,6 +61,8 @@ private:
         QuadDesc quad;
         RadialFill radial;
         bool hasRadial = false;
+        bool mayCover = false;  // large and opaque enough to hide a tile
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels it may touch
         std::uint64_t hash = 0;
         int tx0 = 0, ty0 = 0, tx1 = 0, ty1 = 0;  // tiles touched, inclusive
     };
@@ -70,6 +76,8 @@ private:
     static std::uint64_t Hash(const Record& r);
     void Reset();
     PixelRect TileRect(int tx, int ty) const;
+    // The highest of entries [from, to) that hides the whole tile, or -1.
+    int TopCover(const int* entries, int from, int to, const PixelRect& tile) const;
     void DrawRange(SoftwareCanvas& target, const PixelRect& clip, const int* entries, int from, int to);
     void CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, const PixelRect& r);
     void BuildDamage(const std::vector<std::uint8_t>& redrawn);

@@ -1,12 +1,14 @@
 #include "engine/render/software_canvas.hpp"
 
 #include "common/log.hpp"
+#include "engine/core/frame_stats.hpp"
 
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,6 +59,97 @@ inline std::uint32_t Apply(std::uint32_t texel, const Tint& t) {
 
 Color LerpColor(const Color& a, const Color& b, float t) { return common::Lerp(a, b, t); }
 
+#if defined(__SSE2__)
+// Premultiplied `src` over `dst`, four pixels, rounded exactly as Over.
+inline __m128i Over4(__m128i src, __m128i dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
+    const __m128i inv2 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+    __m128i lo16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(inv2, inv2)), half);
+    __m128i hi16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(inv2, inv2)), half);
+    lo16 = _mm_srli_epi16(_mm_add_epi16(lo16, _mm_srli_epi16(lo16, 8)), 8);
+    hi16 = _mm_srli_epi16(_mm_add_epi16(hi16, _mm_srli_epi16(hi16, 8)), 8);
+    return _mm_add_epi32(src, _mm_packus_epi16(lo16, hi16));
+}
+
+// Four texels times a premultiplied tint (channel by channel), rounded
+// exactly as Apply.
+inline __m128i Apply4(__m128i texels, __m128i tint16) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    __m128i lo16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), tint16), half);
+    __m128i hi16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), tint16), half);
+    lo16 = _mm_srli_epi16(_mm_add_epi16(lo16, _mm_srli_epi16(lo16, 8)), 8);
+    hi16 = _mm_srli_epi16(_mm_add_epi16(hi16, _mm_srli_epi16(hi16, 8)), 8);
+    return _mm_packus_epi16(lo16, hi16);
+}
+#endif
+
+// Blends the texels `fetch` returns, one per pixel, over row[from..to).
+// Clear texels leave the pixel; opaque ones (after the tint) replace it.
+template <typename Fetch>
+inline void BlendTexels(std::uint32_t* row, int from, int to, const Tint& tint, bool white, bool vectorised,
+                        Fetch&& fetch) {
+    int k = from;
+#if defined(__SSE2__)
+    if (vectorised) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i opaque = _mm_set1_epi32(255);
+        const __m128i tint16 = _mm_setr_epi16(static_cast<short>(tint.b), static_cast<short>(tint.g),
+                                              static_cast<short>(tint.r), static_cast<short>(tint.a),
+                                              static_cast<short>(tint.b), static_cast<short>(tint.g),
+                                              static_cast<short>(tint.r), static_cast<short>(tint.a));
+        for (; k + 4 <= to; k += 4) {
+            alignas(16) std::uint32_t px[4];
+            for (std::uint32_t& p : px) p = fetch();
+            const __m128i raw = _mm_load_si128(reinterpret_cast<const __m128i*>(px));
+            const __m128i alpha = _mm_srli_epi32(raw, 24);
+            // Transparent texels leave the pixel as it is.
+            const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+            const int clearMask = _mm_movemask_epi8(clear);
+            if (clearMask == 0xFFFF) continue;
+            const __m128i src = white ? raw : Apply4(raw, tint16);
+            __m128i* at = reinterpret_cast<__m128i*>(row + k);
+            if (clearMask == 0 &&
+                _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), opaque)) == 0xFFFF) {
+                _mm_storeu_si128(at, src);  // opaque over anything is itself
+                continue;
+            }
+            const __m128i dst = _mm_loadu_si128(at);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, Over4(src, dst))));
+        }
+    }
+#endif
+    for (; k < to; ++k) {
+        const std::uint32_t texel = fetch();
+        if ((texel >> 24) == 0) continue;
+        const std::uint32_t src = white ? texel : Apply(texel, tint);
+        row[k] = Over(src, row[k]);
+    }
+}
+
+// One premultiplied colour over row[from..to).
+inline void BlendColour(std::uint32_t* row, int from, int to, std::uint32_t src, bool vectorised) {
+    if ((src >> 24) == 255) {
+        std::fill(row + from, row + to, src);
+        return;
+    }
+    int k = from;
+#if defined(__SSE2__)
+    if (vectorised) {
+        const __m128i s4 = _mm_set1_epi32(static_cast<int>(src));
+        for (; k + 4 <= to; k += 4) {
+            __m128i* at = reinterpret_cast<__m128i*>(row + k);
+            _mm_storeu_si128(at, Over4(s4, _mm_loadu_si128(at)));
+        }
+    }
+#endif
+    for (; k < to; ++k) row[k] = Over(src, row[k]);
+}
+
+
 // Small textures drawn with a plain tint (bubbles in a handful of colours)
 // are tinted once and kept: the per-pixel work becomes one blend. A tint is
 // kept only once it is asked for again in a later frame, so a fade (a new
@@ -81,6 +174,7 @@ public:
             if (seen.key != key || seen.texture != tex.Id()) seen = {key, tex.Id(), m_frame};
             return nullptr;
         }
+        FrameNote("tint-build");
         const std::size_t bytes = tex.Pixels().size() * sizeof(std::uint32_t);
         while (!m_entries.empty() && (m_entries.size() >= kMax || m_bytes + bytes > kMaxBytes)) {
             auto oldest = m_entries.begin();
@@ -123,6 +217,65 @@ private:
 
 TintCache& Tints() {
     static TintCache cache;
+    return cache;
+}
+
+// Which blocks of 8 x 8 texels of a texture are wholly opaque, worked out
+// on first asking and kept for the textures asked about most recently.
+class OpacityCache {
+public:
+    static constexpr int kBlock = 8;
+
+    // Whether every texel of the rectangle [x0, x1] x [y0, y1] is opaque.
+    bool Opaque(const Texture& tex, int x0, int y0, int x1, int y1) {
+        const Entry& e = Find(tex);
+        for (int by = y0 / kBlock; by <= y1 / kBlock; ++by)
+            for (int bx = x0 / kBlock; bx <= x1 / kBlock; ++bx)
+                if (!e.opaque[static_cast<std::size_t>(by) * e.blocksX + bx]) return false;
+        return true;
+    }
+
+private:
+    struct Entry {
+        int blocksX = 0;
+        std::vector<std::uint8_t> opaque;  // per block
+        std::uint64_t lastUse = 0;
+    };
+
+    const Entry& Find(const Texture& tex) {
+        ++m_clock;
+        if (auto it = m_entries.find(tex.Id()); it != m_entries.end()) {
+            it->second.lastUse = m_clock;
+            return it->second;
+        }
+        if (m_entries.size() >= kMax) {
+            auto oldest = m_entries.begin();
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+                if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+            m_entries.erase(oldest);
+        }
+        const int tw = tex.StoredWidth(), th = tex.StoredHeight();
+        Entry& e = m_entries[tex.Id()];
+        e.lastUse = m_clock;
+        e.blocksX = (tw + kBlock - 1) / kBlock;
+        const int blocksY = (th + kBlock - 1) / kBlock;
+        e.opaque.assign(static_cast<std::size_t>(e.blocksX) * blocksY, 1);
+        for (int y = 0; y < th; ++y) {
+            const std::uint32_t* row = tex.Pixels().data() + static_cast<std::size_t>(y) * tw;
+            std::uint8_t* blocks = e.opaque.data() + static_cast<std::size_t>(y / kBlock) * e.blocksX;
+            for (int x = 0; x < tw; ++x)
+                if ((row[x] >> 24) != 255) blocks[x / kBlock] = 0;
+        }
+        return e;
+    }
+
+    static constexpr std::size_t kMax = 256;
+    std::unordered_map<std::uint64_t, Entry> m_entries;
+    std::uint64_t m_clock = 0;
+};
+
+OpacityCache& Opacities() {
+    static OpacityCache cache;
     return cache;
 }
 
@@ -203,6 +356,16 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     const std::uint32_t* tinted = fast ? Tints().Get(*tex, tint) : nullptr;
     const std::uint32_t* source = tinted ? tinted : texels;
     const bool white = tint.white || tinted;
+    // A one-texel texture (plain rectangles) is one colour over the quad.
+    const bool plain = fast && tw * th == 1;
+    const std::uint32_t plainSource = plain ? (white ? source[0] : Apply(source[0], tint)) : 0;
+    if (plain && (plainSource >> 24) == 0) return;
+    const auto BlendRow = [this](std::uint32_t* row, int from, int to, const Tint& tint, bool white, auto&& fetch) {
+        BlendTexels(row, from, to, tint, white, m_vectorised, fetch);
+    };
+    const auto BlendConstant = [this](std::uint32_t* row, int from, int to, std::uint32_t src) {
+        BlendColour(row, from, to, src, m_vectorised);
+    };
     for (int y = y0; y < y1; ++y) {
         const float py = y + 0.5f - o.y;
         const float px0 = x0 + 0.5f - o.x;
@@ -228,59 +391,40 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
         if (kFrom >= kTo) continue;
         std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * m_width + x0;
         if (fast) {
+            if (plain) {
+                BlendConstant(row, kFrom, kTo, plainSource);
+                continue;
+            }
             // Texel coordinates in 16.16 fixed point, stepped per pixel from
             // the row's first pixel; the clamps absorb the rounding at the
             // quad's edges.
             const float u0f = uBase + (s + ka * sdx) * uSpan, v0f = vBase + (t + ka * tdx) * vSpan;
             const std::int64_t du = static_cast<std::int64_t>(sdx * uSpan * 65536.0f);
             const std::int64_t dv = static_cast<std::int64_t>(tdx * vSpan * 65536.0f);
-            std::int64_t u = static_cast<std::int64_t>(u0f * 65536.0f) + (kFrom - ka) * du;
-            std::int64_t v = static_cast<std::int64_t>(v0f * 65536.0f) + (kFrom - ka) * dv;
-            const auto fetch = [&]() {
-                int tx = static_cast<int>(u >> 16), ty = static_cast<int>(v >> 16);
-                tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
+            const std::int64_t u = static_cast<std::int64_t>(u0f * 65536.0f) + (kFrom - ka) * du;
+            const std::int64_t v = static_cast<std::int64_t>(v0f * 65536.0f) + (kFrom - ka) * dv;
+            if (dv == 0) {
+                // Not turned: the whole row reads one texture row.
+                int ty = static_cast<int>(v >> 16);
                 ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
-                u += du;
-                v += dv;
-                return source[static_cast<std::size_t>(ty) * tw + tx];
-            };
-            int k = kFrom;
-#if defined(__SSE2__)
-            if (m_vectorised) {
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i half = _mm_set1_epi16(128);
-                const __m128i full = _mm_set1_epi32(255);
-                for (; k + 4 <= kTo; k += 4) {
-                    std::uint32_t px[4];
-                    for (std::uint32_t& p : px) p = fetch();
-                    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
-                    // Transparent texels leave the pixel as it is.
-                    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(raw, 24), zero);
-                    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;
-                    if (!white)
-                        for (std::uint32_t& p : px) p = Apply(p, tint);
-                    const __m128i src = white ? raw : _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
-                    __m128i* at = reinterpret_cast<__m128i*>(row + k);
-                    const __m128i dst = _mm_loadu_si128(at);
-                    // dst * (255 - alpha) / 255 per channel, rounded as Mul8 does.
-                    const __m128i inv = _mm_sub_epi32(full, _mm_srli_epi32(src, 24));
-                    const __m128i inv2 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
-                    __m128i lo16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero),
-                                                                 _mm_unpacklo_epi32(inv2, inv2)), half);
-                    __m128i hi16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero),
-                                                                 _mm_unpackhi_epi32(inv2, inv2)), half);
-                    lo16 = _mm_srli_epi16(_mm_add_epi16(lo16, _mm_srli_epi16(lo16, 8)), 8);
-                    hi16 = _mm_srli_epi16(_mm_add_epi16(hi16, _mm_srli_epi16(hi16, 8)), 8);
-                    const __m128i over = _mm_add_epi32(src, _mm_packus_epi16(lo16, hi16));
-                    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, over)));
-                }
-            }
-#endif
-            for (; k < kTo; ++k) {
-                const std::uint32_t texel = fetch();
-                if ((texel >> 24) == 0) continue;
-                const std::uint32_t src = white ? texel : Apply(texel, tint);
-                row[k] = Over(src, row[k]);
+                const std::uint32_t* line = source + static_cast<std::size_t>(ty) * tw;
+                std::int64_t uu = u;
+                BlendRow(row, kFrom, kTo, tint, white, [&]() {
+                    int tx = static_cast<int>(uu >> 16);
+                    tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
+                    uu += du;
+                    return line[tx];
+                });
+            } else {
+                std::int64_t uu = u, vv = v;
+                BlendRow(row, kFrom, kTo, tint, white, [&]() {
+                    int tx = static_cast<int>(uu >> 16), ty = static_cast<int>(vv >> 16);
+                    tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
+                    ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
+                    uu += du;
+                    vv += dv;
+                    return source[static_cast<std::size_t>(ty) * tw + tx];
+                });
             }
             continue;
         }
@@ -308,6 +452,44 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
             row[k] = Over(src, row[k]);
         }
     }
+}
+
+bool SoftwareCanvas::CoversOpaquely(const QuadDesc& q, int x, int y, int w, int h) {
+    if (q.radial || w <= 0 || h <= 0) return false;
+    if (MakeTint(q.top).a != 255 || MakeTint(q.bottom).a != 255) return false;
+    const Texture* tex = q.texture ? q.texture : Texture::White().get();
+    const Vec2 o = q.corners[0];
+    const Vec2 es = q.corners[1] - o;
+    const Vec2 et = q.corners[3] - o;
+    const float det = es.x * et.y - es.y * et.x;
+    if (std::fabs(det) < 1e-6f) return false;
+    const float sdx = et.y / det, sdy = -et.x / det;
+    const float tdx = -es.y / det, tdy = es.x / det;
+    // The rectangle's pixel centres grown by a pixel each way: when all four
+    // corners of that lie well inside the quad, so does every pixel centre
+    // of the rectangle, whatever the rounding of the rasteriser's own sums.
+    const int tw = tex->StoredWidth(), th = tex->StoredHeight();
+    const float uSpan = (q.u1 - q.u0) * tw, vSpan = (q.v1 - q.v0) * th;
+    const float uBase = q.u0 * tw, vBase = q.v0 * th;
+    float uMin = 1e30f, uMax = -1e30f, vMin = 1e30f, vMax = -1e30f;
+    const float xs[2] = {x - 0.5f, x + w + 0.5f}, ys[2] = {y - 0.5f, y + h + 0.5f};
+    for (float py : ys)
+        for (float px : xs) {
+            const float dx = px - o.x, dy = py - o.y;
+            const float s = dx * sdx + dy * sdy, t = dx * tdx + dy * tdy;
+            if (!(s > 0 && s < 1 && t > 0 && t < 1)) return false;
+            const float u = uBase + s * uSpan, v = vBase + t * vSpan;
+            uMin = std::min(uMin, u);
+            uMax = std::max(uMax, u);
+            vMin = std::min(vMin, v);
+            vMax = std::max(vMax, v);
+        }
+    // The texels those pixels may read, a texel wider for the stepping.
+    const int tx0 = std::clamp(static_cast<int>(std::floor(uMin)) - 1, 0, tw - 1);
+    const int tx1 = std::clamp(static_cast<int>(std::floor(uMax)) + 1, 0, tw - 1);
+    const int ty0 = std::clamp(static_cast<int>(std::floor(vMin)) - 1, 0, th - 1);
+    const int ty1 = std::clamp(static_cast<int>(std::floor(vMax)) + 1, 0, th - 1);
+    return Opacities().Opaque(*tex, tx0, ty0, tx1, ty1);
 }
 
 bool SoftwareCanvas::SavePng(const std::string& path) const { return WritePng(path, m_width, m_height, m_pixels); }

@@ -46,6 +46,11 @@ public:
     // Four pixels at a time where SSE2 is there (default), or one by one.
     void SetVectorised(bool on) { m_vectorised = on; }
     std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
+    // Whether drawing the quad gives every pixel of the rectangle (x, y, w,
+    // h) an opaque colour of the quad's own, whatever lies below: the quad
+    // covers the rectangle with a margin, its tint is opaque and so are all
+    // the texels it shows there. Conservative: false when unsure.
+    static bool CoversOpaquely(const QuadDesc& quad, int x, int y, int w, int h);
     // Opaque RGB PNG of the frame (libpng, fixed settings, so equal frames
     // give equal files). False with an error line.
     bool SavePng(const std::string& path) const;

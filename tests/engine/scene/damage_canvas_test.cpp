@@ -32,12 +32,28 @@ std::shared_ptr<engine::Texture> Sprite(std::mt19937& rng, int w, int h) {
     return std::make_shared<engine::Texture>(w, h, std::move(px));
 }
 
+// An opaque picture with a see-through hole and a half-clear edge: quads of
+// it hide whole tiles in places and not in others.
+std::shared_ptr<engine::Texture> Panel(std::mt19937& rng, int w, int h) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool hole = x >= w / 2 && x < w / 2 + 5 && y >= h / 3 && y < h / 3 + 4;
+            const std::uint32_t a = hole ? 0 : (x == w - 1 ? 128 : 255);
+            const auto c = [&] { return a ? rng() % (a + 1) : 0; };
+            px[static_cast<std::size_t>(y) * w + x] = (a << 24) | (c() << 16) | (c() << 8) | c();
+        }
+    return std::make_shared<engine::Texture>(w, h, std::move(px));
+}
+
 // A quad anywhere (partly off the canvas too), turned and scaled, with a
 // plain tint, a gradient or a pie mask.
 QuadDesc RandomQuad(std::mt19937& rng, const std::vector<std::shared_ptr<engine::Texture>>& textures,
                     const engine::RadialFill* radial) {
-    std::uniform_real_distribution<float> pos(-20, 180), size(3, 60), angle(0, 6.2832f), unit(0, 1);
-    const float cx = pos(rng), cy = pos(rng), w = size(rng), h = size(rng), a = unit(rng) < 0.5f ? 0 : angle(rng);
+    std::uniform_real_distribution<float> pos(-20, 180), size(3, 60), large(30, 140), angle(0, 6.2832f), unit(0, 1);
+    const bool big = rng() % 4 == 0;
+    const float cx = pos(rng), cy = pos(rng), w = big ? large(rng) : size(rng), h = big ? large(rng) : size(rng);
+    const float a = unit(rng) < 0.5f ? 0 : angle(rng);
     const common::Vec2 ex{std::cos(a) * w, std::sin(a) * w}, ey{-std::sin(a) * h, std::cos(a) * h};
     QuadDesc q;
     q.corners[0] = {cx, cy};
@@ -45,6 +61,7 @@ QuadDesc RandomQuad(std::mt19937& rng, const std::vector<std::shared_ptr<engine:
     q.corners[2] = q.corners[1] + ey;
     q.corners[3] = q.corners[0] + ey;
     q.texture = rng() % 5 ? textures[rng() % textures.size()].get() : nullptr;
+    if (big && rng() % 2) q.texture = textures.back().get();
     q.u0 = unit(rng) * 0.3f;
     q.v0 = unit(rng) * 0.3f;
     q.top = rng() % 3 ? common::Color::White() : common::Color{unit(rng), unit(rng), unit(rng), unit(rng)};
@@ -60,7 +77,8 @@ void DrawFrame(engine::RenderBackend& b, const std::vector<QuadDesc>& quads, com
 }
 
 // Frames of quads that stay, move, appear, vanish, swap places and change
-// tint, over a backdrop, drawn both whole and through the tiles and their
+// tint, over a backdrop, some of them large and opaque enough to hide
+// whole tiles, drawn both whole and through the tiles and their
 // cached layer: every frame must match pixel for pixel, the four-at-a-time
 // blend must match the plain one, and a frame equal to the last redraws
 // nothing.
@@ -69,6 +87,7 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
     const int w = 150, h = 130;  // edge tiles are partial
     std::vector<std::shared_ptr<engine::Texture>> textures;
     for (int i = 0; i < 5; ++i) textures.push_back(Sprite(rng, 4 + i * 7, 5 + i * 5));
+    textures.push_back(Panel(rng, 41, 29));
     const engine::RadialFill radial{0.6f, 30, true};
     engine::SoftwareCanvas whole(w, h), plain(w, h);
     plain.SetVectorised(false);
