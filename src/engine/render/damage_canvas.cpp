@@ -11,12 +11,20 @@ namespace {
 
 constexpr std::uint64_t kEmptyList = 0x9E3779B97F4A7C15ull;
 
-void Mix(std::uint64_t& h, const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
+// One 64-bit step of the quad hash (a splitmix round over the word).
+inline void Mix(std::uint64_t& h, std::uint64_t word) {
+    std::uint64_t z = (h ^ word) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    h = z ^ (z >> 31);
+}
+
+// Two floats as one word, by their bits.
+inline std::uint64_t Pair(float a, float b) {
+    std::uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return (static_cast<std::uint64_t>(x) << 32) | y;
 }
 
 // The running hash of a tile's list after one more quad.
@@ -31,17 +39,18 @@ DamageCanvas::DamageCanvas(int width, int height) : m_canvas(width, height), m_c
 
 std::uint64_t DamageCanvas::Hash(const Record& r) {
     std::uint64_t h = 1469598103934665603ull;
-    const std::uint64_t textureId = r.quad.texture ? r.quad.texture->Id() : 0;
-    Mix(h, &textureId, sizeof textureId);
-    Mix(h, r.quad.corners, sizeof r.quad.corners);
-    const float uv[4] = {r.quad.u0, r.quad.v0, r.quad.u1, r.quad.v1};
-    Mix(h, uv, sizeof uv);
-    Mix(h, &r.quad.top, sizeof r.quad.top);
-    Mix(h, &r.quad.bottom, sizeof r.quad.bottom);
+    const QuadDesc& q = r.quad;
+    Mix(h, q.texture ? q.texture->Id() : 0);
+    for (const Vec2& c : q.corners) Mix(h, Pair(c.x, c.y));
+    Mix(h, Pair(q.u0, q.v0));
+    Mix(h, Pair(q.u1, q.v1));
+    Mix(h, Pair(q.top.r, q.top.g));
+    Mix(h, Pair(q.top.b, q.top.a));
+    Mix(h, Pair(q.bottom.r, q.bottom.g));
+    Mix(h, Pair(q.bottom.b, q.bottom.a));
     if (r.hasRadial) {
-        // Field by field: the struct's padding bytes are not initialised.
-        const float pie[3] = {r.radial.amount, r.radial.startDegrees, r.radial.clockwise ? 1.0f : 0.0f};
-        Mix(h, pie, sizeof pie);
+        Mix(h, Pair(r.radial.amount, r.radial.startDegrees));
+        Mix(h, r.radial.clockwise ? 1 : 2);
     }
     return h;
 }
@@ -133,6 +142,41 @@ void DamageCanvas::DrawRange(SoftwareCanvas& target, const PixelRect& clip, cons
     target.ResetClip();
 }
 
+void DamageCanvas::DrawBands() {
+    // Each quad is drawn once per run of neighbouring tiles of a band that
+    // take it (redrawn, and it is at or above where they start), instead of
+    // once per tile: the rasteriser's set-up per row is paid per run.
+    for (int ty = 0; ty < m_tilesY; ++ty) {
+        const std::size_t rowStart = static_cast<std::size_t>(ty) * m_tilesX;
+        int lowest = kNothing;
+        for (int tx = 0; tx < m_tilesX; ++tx)
+            if (m_redrawn[rowStart + tx]) lowest = std::min(lowest, m_drawFrom[rowStart + tx]);
+        if (lowest == kNothing) continue;
+        const PixelRect band = TileRect(0, ty);
+        for (std::size_t i = static_cast<std::size_t>(lowest); i < m_current.size(); ++i) {
+            Record& r = m_current[i];
+            if (ty < r.ty0 || ty > r.ty1) continue;
+            const int index = static_cast<int>(i);
+            for (int tx = r.tx0; tx <= r.tx1;) {
+                const auto takes = [&](int x) {
+                    return m_redrawn[rowStart + x] && m_drawFrom[rowStart + x] <= index;
+                };
+                if (!takes(tx)) {
+                    ++tx;
+                    continue;
+                }
+                const int first = tx;
+                while (tx <= r.tx1 && takes(tx)) ++tx;
+                const PixelRect a = TileRect(first, ty), b = TileRect(tx - 1, ty);
+                m_canvas.SetClip(a.x, band.y, b.x + b.w - a.x, band.h);
+                r.quad.radial = r.hasRadial ? &r.radial : nullptr;
+                m_canvas.DrawQuad(r.quad);
+            }
+        }
+    }
+    m_canvas.ResetClip();
+}
+
 void DamageCanvas::CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, const PixelRect& r) {
     const int w = from.Width();
     const std::uint32_t* src = from.Pixels().data() + static_cast<std::size_t>(r.y) * w + r.x;
@@ -179,6 +223,7 @@ void DamageCanvas::End() {
 
     std::vector<std::uint8_t>& redrawn = m_redrawn;
     redrawn.assign(tileCount, 0);
+    m_drawFrom.resize(tileCount);
     m_pixelsRedrawn = 0;
     for (std::size_t t = 0; t < tileCount; ++t) {
         const int begin = m_start[t], n = m_start[t + 1] - begin;
@@ -234,17 +279,19 @@ void DamageCanvas::End() {
         } else {
             tile.settled = 0;
         }
-        if (const int cover = TopCover(entries, tile.cached, n, rect); cover >= 0) {
-            DrawRange(m_canvas, rect, entries, cover, n);
-        } else {
-            CopyTile(m_cache, m_canvas, rect);
-            DrawRange(m_canvas, rect, entries, tile.cached, n);
-        }
+        // The tile is drawn from its cached picture, or from a quad that
+        // hides everything below it, up; the drawing itself is done a band
+        // of tiles at a time below.
+        const int cover = TopCover(entries, tile.cached, n, rect);
+        const int from = cover >= 0 ? cover : tile.cached;
+        if (cover < 0) CopyTile(m_cache, m_canvas, rect);
+        m_drawFrom[t] = from < n ? entries[from] : kNothing;
         tile.count = n;
         tile.hash = h;
         redrawn[t] = 1;
         m_pixelsRedrawn += static_cast<std::int64_t>(rect.w) * rect.h;
     }
+    DrawBands();
     if (m_pixelsRedrawn * 2 > static_cast<std::int64_t>(m_canvas.Width()) * m_canvas.Height()) FrameNote("big-redraw");
     BuildDamage(redrawn);
     m_previousPrefix.swap(m_prefix);

@@ -79,6 +79,7 @@ private:
     // The highest of entries [from, to) that hides the whole tile, or -1.
     int TopCover(const int* entries, int from, int to, const PixelRect& tile) const;
     void DrawRange(SoftwareCanvas& target, const PixelRect& clip, const int* entries, int from, int to);
+    void DrawBands();
     void CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, const PixelRect& r);
     void BuildDamage(const std::vector<std::uint8_t>& redrawn);
 
@@ -95,6 +96,10 @@ private:
     std::vector<std::uint64_t> m_previousHashes;
     int m_quietFrames = 0;
     std::vector<std::uint8_t> m_redrawn;   // per tile, this frame
+    // Per redrawn tile: the first quad (index into m_current) drawn over
+    // what the tile starts from, or kNothing.
+    static constexpr int kNothing = 1 << 30;
+    std::vector<int> m_drawFrom;
     // Running hash of each tile's list after each entry, this frame and last.
     std::vector<std::uint64_t> m_prefix;
     std::vector<std::uint64_t> m_previousPrefix;
