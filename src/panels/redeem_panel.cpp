@@ -15,6 +15,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scroll_view.hpp"
 #include "engine/ui/text.hpp"
 #include "net/i_qz_util.hpp"
 #include "net/inner_message_center.hpp"
@@ -244,6 +245,7 @@ void RedeemPanel::InitElement(engine::GameObject* parent) {
     historyBtn = Bind<engine::Button>(self, "root/histroyBtn", kOwner);
     tipsText = Bind<engine::Text>(self, "broot/tipText", kOwner);
     scrollView = BindObject(self, "root/ScrollView", kOwner);
+    cardScroll = Bind<engine::ScrollView>(self, "root/ScrollView", kOwner);
     SetText(tipsText, GameText(33001));
     redeemData = GetComponent<RedeemData>();
     if (!redeemData) redeemData = self->AddComponent<RedeemData>();
@@ -277,6 +279,7 @@ void RedeemPanel::Open(const ui::UIArgs& args) {
 void RedeemPanel::OpenUI() {
     ui::UIBaseElement::OpenUI();
     gameObject()->SetActive(true);
+    if (cardScroll) cardScroll->ScrollToTop();
     for (RedeemCard* card : cardItems) {
         card->SetHasFruitNum(hasFruitNum);
         card->SetMoney(DollarBalance());

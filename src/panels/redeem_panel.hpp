@@ -21,6 +21,7 @@
 namespace engine {
 class Button;
 class Image;
+class ScrollView;
 class Text;
 }  // namespace engine
 
@@ -102,6 +103,7 @@ public:
     RedeemData* redeemData = nullptr;
     int hasFruitNum = 0;
     engine::GameObject* scrollView = nullptr;
+    engine::ScrollView* cardScroll = nullptr;  // on scrollView: more cards than fit scroll
     std::vector<RedeemCard*> cardItems;
 
     void InitElement(engine::GameObject* parent) override;

@@ -8,6 +8,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scroll_view.hpp"
 #include "engine/ui/text.hpp"
 #include "net/inner_message_center.hpp"
 #include "panels/panel_kit.hpp"
@@ -117,6 +118,7 @@ void TransactionPanel::InitElement(engine::GameObject*) {
     itemPrefab = Bind<TransactionItem>(self, kRowPath, kOwner);
     closeBtn = Bind<engine::Button>(self, "root/backBtn", kOwner);
     noHistoryImg = BindObject(self, "root/nohistory", kOwner);
+    scrollView = Bind<engine::ScrollView>(self, "root/Scroll View", kOwner);
     if (itemPrefab) {
         _currentItemList.push_back(itemPrefab);
         itemPrefab->gameObject()->SetActive(false);
@@ -174,6 +176,8 @@ void TransactionPanel::ShowRecords(const std::vector<TransactionDataArg>& record
             rect->SetAnchoredPosition({rect->AnchoredPosition().x, m_firstRowY - ROW_STEP * static_cast<float>(i)});
         row->SetItem(records[i]);
     }
+    // A new list is read from its newest record.
+    if (scrollView) scrollView->ScrollToTop();
 }
 
 }  // namespace panels

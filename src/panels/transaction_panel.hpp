@@ -17,6 +17,7 @@
 namespace engine {
 class Button;
 class Image;
+class ScrollView;
 class Text;
 }  // namespace engine
 
@@ -74,6 +75,7 @@ public:
     TransactionItem* itemPrefab = nullptr;
     engine::Button* closeBtn = nullptr;
     engine::GameObject* noHistoryImg = nullptr;
+    engine::ScrollView* scrollView = nullptr;
     std::vector<TransactionItem*> _currentItemList;
 
     void InitElement(engine::GameObject* parent) override;

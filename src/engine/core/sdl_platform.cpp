@@ -166,6 +166,11 @@ bool PollSdlEvents(SDL_Window* window, int width, int height, Input& input, bool
                 if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Up, scale(e.button.x, e.button.y)});
                 break;
             case SDL_MOUSEMOTION: input.Queue({PointerEventKind::Move, scale(e.motion.x, e.motion.y)}); break;
+            case SDL_MOUSEWHEEL: {
+                const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                if (notches != 0) input.Queue({PointerEventKind::Wheel, {}, notches});
+                break;
+            }
             default: break;
         }
     }

@@ -29,9 +29,15 @@ void Input::BeginFrame() {
     m_down = false;
     m_up = false;
     m_moved = false;
+    m_wheel = 0;
     bool sawUp = false;
     while (!m_queue.empty()) {
         const PointerEvent e = m_queue.front();
+        if (e.kind == PointerEventKind::Wheel) {
+            m_wheel += e.wheel;
+            m_queue.pop_front();
+            continue;
+        }
         if (e.kind == PointerEventKind::Down) {
             if (m_held) {  // a press while held: a repeat, ignored
                 m_queue.pop_front();

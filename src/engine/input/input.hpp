@@ -25,11 +25,12 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class PointerEventKind { Down, Move, Up };
+enum class PointerEventKind { Down, Move, Up, Wheel };
 
 struct PointerEvent {
     PointerEventKind kind;
-    Vec2 position;
+    Vec2 position;  // not used by Wheel: the wheel turns where the pointer is
+    float wheel = 0;  // Wheel: notches, positive turned away from the user
 };
 
 class Input {
@@ -49,6 +50,9 @@ public:
     Vec2 Position() const { return m_position; }
     int Touches() const { return (m_held || m_up) ? 1 : 0; }
     Touch FirstTouch() const;
+    // Mouse wheel notches of this frame, positive turned away from the user
+    // (a list scrolls back toward its top).
+    float WheelDelta() const { return m_wheel; }
 
     // --- the platform side
     void Queue(PointerEvent event) { m_queue.push_back(event); }
@@ -63,6 +67,7 @@ private:
     bool m_held = false;
     bool m_up = false;
     bool m_moved = false;
+    float m_wheel = 0;
     Vec2 m_position;
     Vec2 m_lastPosition;
 };

@@ -1,6 +1,6 @@
 // What a renderer draws through during a frame: the backend, the world to
-// screen mapping of the camera, and the opacity of the transparency groups
-// above the object being drawn.
+// screen mapping of the camera, the opacity of the transparency groups
+// above the object being drawn, and the clip of the masks above it.
 #pragma once
 
 #include "engine/render/render_backend.hpp"
@@ -8,6 +8,12 @@
 #include "engine/scene/affine.hpp"
 
 namespace engine {
+
+// A clip in screen pixels (y down), whole pixels: x0 <= x < x1, y0 <= y < y1.
+struct ClipRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
 
 class DrawContext {
 public:
@@ -19,6 +25,17 @@ public:
     // Opacity multiplier of the enclosing transparency groups.
     float Alpha() const { return m_alpha; }
     void SetAlpha(float alpha) { m_alpha = alpha; }
+
+    // Quads are cut to the clip, if one is set. Masks nest: a mask narrows
+    // the clip for its subtree and puts the saved one back after it.
+    bool HasClip() const { return m_hasClip; }
+    const ClipRect& Clip() const { return m_clip; }
+    // The current clip narrowed to `screen` (widened to whole pixels).
+    void IntersectClip(ClipRect screen);
+    void RestoreClip(bool hadClip, const ClipRect& clip) {
+        m_hasClip = hadClip;
+        m_clip = clip;
+    }
 
     // Draws texture region (u0,v0)-(u1,v1) onto the local rectangle
     // (x0,y0)-(x1,y1) (y up) of an object placed by localToWorld.
@@ -35,6 +52,14 @@ private:
     RenderBackend& m_backend;
     Affine2D m_worldToScreen;
     float m_alpha = 1;
+    bool m_hasClip = false;
+    ClipRect m_clip;
 };
+
+// Cuts an axis-aligned quad to the clip, moving its texture coordinates and
+// tints with its edges, so what is left draws the same pixels as before.
+// False when nothing of it is left. A quad that is not axis-aligned, or is
+// masked radially, is kept whole if it meets the clip at all.
+bool ClipQuad(QuadDesc& quad, const ClipRect& clip);
 
 }  // namespace engine

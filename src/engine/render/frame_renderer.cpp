@@ -8,6 +8,7 @@
 #include "engine/render/renderer_2d.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_mask_2d.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -66,11 +67,21 @@ void FrameRenderer::DrawUiTree(GameObject* o, DrawContext& ctx, float alpha) {
     if (!o->ActiveInHierarchy()) return;
     if (auto* group = o->GetComponent<CanvasGroup>(); group && group->Enabled()) alpha *= group->Alpha();
     if (alpha <= 0) return;
+    const bool hadClip = ctx.HasClip();
+    const ClipRect savedClip = ctx.Clip();
+    if (auto* mask = o->GetComponent<RectMask2D>(); mask && mask->Enabled()) {
+        ctx.IntersectClip(mask->ScreenClip(ctx.WorldToScreen()));
+        if (ctx.Clip().Empty()) {
+            ctx.RestoreClip(hadClip, savedClip);
+            return;
+        }
+    }
     ctx.SetAlpha(alpha);
     for (const auto& c : o->Components())
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled()) g->DrawGraphic(ctx);
     for (const auto& child : o->Children()) DrawUiTree(child.get(), ctx, alpha);
     ctx.SetAlpha(alpha);
+    ctx.RestoreClip(hadClip, savedClip);
 }
 
 void FrameRenderer::DrawCanvas(Canvas* canvas, DrawContext& ctx) {

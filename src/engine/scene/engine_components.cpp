@@ -6,7 +6,9 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/rect_mask_2d.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scroll_view.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 
@@ -29,6 +31,8 @@ void ComponentRegistry::RegisterEngineComponents() {
     Register<TextGradient>("TextGradient");
     Register<Button>("Button");
     Register<Slider>("Slider");
+    Register<RectMask2D>("RectMask2D");
+    Register<ScrollView>("ScrollView");
     Register<CircleCollider2D>("CircleCollider2D");
     Register<BoxCollider2D>("BoxCollider2D");
     RegisterMoreEngineComponents();

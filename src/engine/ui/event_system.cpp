@@ -6,6 +6,8 @@
 #include "engine/render/frame_renderer.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_mask_2d.hpp"
+#include "engine/ui/scroll_view.hpp"
 #include "engine/ui/selectable.hpp"
 
 #include <algorithm>
@@ -66,17 +68,29 @@ Graphic* EventSystem::RaycastUI(Engine& engine, common::Vec2 screen) const {
         for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
             Graphic* g = *it;
             if (!g->RaycastTarget() || !BlocksRaycasts(g->gameObject())) continue;
-            if (g->HitTest(g->gameObject()->InverseTransformPoint(world))) return g;
+            if (g->HitTest(g->gameObject()->InverseTransformPoint(world)) &&
+                RectMask2D::PassesMasks(g->gameObject(), world))
+                return g;
         }
     }
     return nullptr;
 }
 
+namespace {
+
+ScrollView* ScrollViewOver(const Graphic* hit) {
+    ScrollView* view = hit ? hit->gameObject()->GetComponentInParent<ScrollView>() : nullptr;
+    return view && view->IsActiveAndEnabled() ? view : nullptr;
+}
+
+}  // namespace
+
 void EventSystem::Process(Engine& engine, const Input& input) {
-    const bool interesting = input.ButtonDown() || input.ButtonHeld() || input.ButtonUp();
+    const bool interesting = input.ButtonDown() || input.ButtonHeld() || input.ButtonUp() || input.WheelDelta() != 0;
     Graphic* hit = interesting ? RaycastUI(engine, input.Position()) : nullptr;
     m_overUI = hit != nullptr;
     Selectable* pressed = (m_pressed && !m_pressedLife.expired()) ? m_pressed : nullptr;
+    ScrollView* scroll = (m_scroll && !m_scrollLife.expired()) ? m_scroll : nullptr;
 
     if (input.ButtonDown()) {
         Selectable* target = hit ? hit->gameObject()->GetComponentInParent<Selectable>() : nullptr;
@@ -84,10 +98,21 @@ void EventSystem::Process(Engine& engine, const Input& input) {
         SetSelected(target ? target->gameObject() : nullptr);
         m_pressed = target;
         m_pressedLife = target ? target->Token() : LifetimeToken{};
+        scroll = ScrollViewOver(hit);
+        m_scroll = scroll;
+        m_scrollLife = scroll ? scroll->Token() : LifetimeToken{};
         if (target) target->OnPointerDown(input.Position());
+        if (scroll) scroll->BeginPointer(input.Position());
         pressed = target;
-    } else if (input.ButtonHeld() && pressed) {
-        pressed->OnDrag(input.Position());
+    } else if (input.ButtonHeld()) {
+        if (scroll && scroll->MovePointer(input.Position()) && pressed) {
+            // The press became a scroll: let the control go, unclicked.
+            pressed->OnPointerUp(input.Position());
+            pressed = nullptr;
+            m_pressed = nullptr;
+            m_pressedLife = {};
+        }
+        if (pressed) pressed->OnDrag(input.Position());
     }
     if (input.ButtonUp()) {
         if (pressed) {
@@ -96,9 +121,14 @@ void EventSystem::Process(Engine& engine, const Input& input) {
                                       hit->gameObject()->IsChildOf(pressed->gameObject()));
             if (over && !m_pressedLife.expired() && pressed->IsInteractable()) pressed->OnPointerClick();
         }
+        if (scroll) scroll->EndPointer();
         m_pressed = nullptr;
         m_pressedLife = {};
+        m_scroll = nullptr;
+        m_scrollLife = {};
     }
+    if (input.WheelDelta() != 0)
+        if (ScrollView* view = ScrollViewOver(hit)) view->Wheel(input.WheelDelta());
 }
 
 }  // namespace engine

@@ -4,7 +4,10 @@
 // the controls: press, drag, release and click (a release over the control
 // that was pressed). A press on a control selects it, and the selection
 // stays until a press lands elsewhere; game code asks CurrentSelected() to
-// keep a press on a button from also reaching the board.
+// keep a press on a button from also reaching the board. A press inside a
+// scroll view also goes to the view; once the view takes it as a drag, the
+// pressed control is let go without a click. The wheel goes to the scroll
+// view under the pointer.
 #pragma once
 
 #include "common/vector.hpp"
@@ -16,6 +19,7 @@ class Engine;
 class Input;
 class GameObject;
 class Graphic;
+class ScrollView;
 class Selectable;
 
 class EventSystem {
@@ -39,6 +43,8 @@ private:
     LifetimeToken m_selectedLife;
     Selectable* m_pressed = nullptr;
     LifetimeToken m_pressedLife;
+    ScrollView* m_scroll = nullptr;  // the view the press is in
+    LifetimeToken m_scrollLife;
     bool m_overUI = false;
 };
 

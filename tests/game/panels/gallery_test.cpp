@@ -7,7 +7,9 @@
 
 #include "economy/reward_datas.hpp"
 #include "economy/statistic_modul.hpp"
+#include "engine/engine.hpp"
 #include "engine/game_start.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "panels/turntable_panel.hpp"
 #include "panels_fixture.hpp"
@@ -41,6 +43,19 @@ protected:
         E().CaptureFrame(path);
         Step();
         EXPECT_GT(std::filesystem::file_size(path), 10000u) << name;
+    }
+    // A touch dragged `up` pixels toward the top over half a second, held, then
+    // released, and the list left to settle.
+    void Drag(common::Vec2 from, float up) {
+        E().Input().Queue({engine::PointerEventKind::Down, from});
+        Step();
+        for (int i = 1; i <= 30; ++i) {
+            E().Input().Queue({engine::PointerEventKind::Move, {from.x, from.y - up * i / 30}});
+            Step();
+        }
+        Step(10);
+        E().Input().Queue({engine::PointerEventKind::Up, {from.x, from.y - up}});
+        StepSeconds(0.5f);
     }
     std::string out;
 };
@@ -111,6 +126,21 @@ TEST_F(PanelGallery, EveryPanelRendersOverTheBoard) {
     UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
     Step();
     Shot("redeem");
+    // Nine cards: more than the panel holds, scrolled by a drag part of the way down.
+    common::Json more = common::Json::array();
+    const char* names[] = {"Cash $1", "Cash $2", "Cash $5", "Cash card $10", "Cash card $20", "Gift card $25",
+                           "Cash card $50", "Cash card $100"};
+    const int prices[] = {1, 2, 5, 10, 20, 25, 50, 100};
+    for (int i = 0; i < 8; ++i)
+        more.push_back({{"id", i + 1}, {"in_type", 1}, {"in_amount", std::to_string(prices[i])},
+                        {"out_amount", std::to_string(prices[i])}, {"name", names[i]}, {"amount", "999"},
+                        {"icon", i % 2 ? "PAYPAL" : "MONEY"}});
+    Deliver(InnerMessageType::CashList, more);
+    UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
+    StepSeconds(0.3f);
+    Shot("redeem_nine_cards");
+    Drag({540, 1500}, 560);
+    Shot("redeem_scrolled");
 
     common::Json records = common::Json::array();
     const int statuses[] = {103, 3, 1, 4};
@@ -122,6 +152,17 @@ TEST_F(PanelGallery, EveryPanelRendersOverTheBoard) {
     Deliver(InnerMessageType::WithdrawHistory, records);
     Step();
     Shot("history");
+    // Twelve records, scrolled to the end.
+    common::Json longer = common::Json::array();
+    for (int i = 0; i < 12; ++i)
+        longer.push_back({{"id", 30 - i}, {"freeze_type", i % 4 == 2 ? 2 : 1}, {"address", "player@example.org"},
+                          {"status", statuses[i % 4]},
+                          {"created_at", "2026-12-" + std::to_string(24 - i) + " 1" + std::to_string(i % 10) + ":2" + std::to_string(i % 6)},
+                          {"name", i % 4 == 2 ? "Coins to $50" : "Cash $5"}, {"out_amount", i % 4 == 2 ? 50 : 5}});
+    Deliver(InnerMessageType::WithdrawHistory, longer);
+    StepSeconds(1.5f);
+    Drag({540, 1700}, 1400);
+    Shot("history_scrolled");
     mgr.secondUI->transactionPanel->Find("root/backBtn")->GetComponent<engine::Button>()->Click();
     mgr.secondUI->redeemPanel->Find("root/backBtn")->GetComponent<engine::Button>()->Click();
 

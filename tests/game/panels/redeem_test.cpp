@@ -4,14 +4,20 @@
 #include "common/sha1.hpp"
 #include "economy/fruit_data.hpp"
 #include "economy/statistic_modul.hpp"
+#include "engine/engine.hpp"
+#include "engine/input/input.hpp"
 #include "engine/preferences.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/scroll_view.hpp"
 #include "engine/ui/text.hpp"
 #include "panels/fruit_panel.hpp"
 #include "panels/get_ball_panel.hpp"
 #include "panels/panel_kit.hpp"
 #include "panels/redeem_panel.hpp"
 #include "panels/transaction_panel.hpp"
+#include "ui/loading_panel.hpp"
 #include "panels_fixture.hpp"
 
 namespace paneltest {
@@ -128,6 +134,66 @@ TEST_F(RedeemTest, OpenedFromAPanelItLiesJustAboveIt) {
     EXPECT_TRUE(Shown(panel));
 }
 
+// Screen pixels of an object's centre (for touches).
+common::Vec2 ScreenOf(const engine::GameObject* object) {
+    return engine::Camera::Main()->WorldToScreenPoint(object->Position());
+}
+
+TEST_F(RedeemTest, CardsThatOverflowScrollByTouchAndAScrollingPressBuysNothing) {
+    Redeem();
+    stats->ChangeCurrencyToValue(CurrencyType::money, 0, 0);
+    economy::GameManager::Instance->cash_switch = true;
+    const auto offers = [&](int n) {
+        common::Json list = common::Json::array();
+        for (int i = 0; i < n; ++i)
+            list.push_back({{"id", i + 1}, {"in_type", 1}, {"in_amount", "10"}, {"out_amount", "10"},
+                            {"name", "Cash $10"}, {"amount", "999"}, {"icon", "MONEY"}});
+        Deliver(InnerMessageType::CashList, list);
+    };
+    offers(5);  // with the fruit offer: six cards, three rows, all in view
+    UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
+    Step();
+    ASSERT_NE(redeem->cardScroll, nullptr);
+    EXPECT_FLOAT_EQ(redeem->cardScroll->MaxOffset(), 0);
+
+    offers(8);  // nine cards: five rows
+    Step();
+    ASSERT_EQ(redeem->cardItems.size(), 9u);
+    EXPECT_GT(redeem->cardScroll->MaxOffset(), 800);
+    panels::RedeemCard* last = redeem->cardItems[8];
+    EXPECT_GT(ScreenOf(last->cardBtn->gameObject()).y, 1920) << "below the screen before scrolling";
+
+    // A drag from the fifth card's button to the top of the screen, once the
+    // start-up screen is out of the way.
+    UIManager::CallUICmd(UICommands::LoadingPanelClose);
+    Step();
+    ASSERT_FALSE(Shown(UIManager::Instance()->noticeModul->loadingPanel->gameObject()));
+    const common::Vec2 from = ScreenOf(redeem->cardItems[4]->cardBtn->gameObject());
+    E().Input().Queue({engine::PointerEventKind::Down, from});
+    Step();
+    for (int i = 1; i <= 20; ++i) {
+        E().Input().Queue({engine::PointerEventKind::Move, {from.x, from.y - 60.0f * i}});
+        Step();
+    }
+    Step(20);
+    E().Input().Queue({engine::PointerEventKind::Up, {from.x, from.y - 1200}});
+    StepSeconds(1);
+    EXPECT_TRUE(notices.empty()) << "the press scrolled the list, so the card it began on was not tapped";
+    EXPECT_FLOAT_EQ(redeem->cardScroll->Offset(), redeem->cardScroll->MaxOffset());
+
+    const common::Vec2 at = ScreenOf(last->cardBtn->gameObject());
+    ASSERT_LT(at.y, 1920);
+    E().Input().Queue({engine::PointerEventKind::Down, at});
+    E().Input().Queue({engine::PointerEventKind::Up, at});
+    Step();
+    EXPECT_EQ(notices, (std::vector<std::string>{panels::GameText(32001, 25)}))
+        << "the last card (the fruit offer), scrolled into view, answers a tap";
+
+    redeem->CloseUI();
+    UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
+    EXPECT_FLOAT_EQ(redeem->cardScroll->Offset(), 0) << "opened again at the top";
+}
+
 common::Json Records(int n) {
     common::Json list = common::Json::array();
     const int statuses[] = {1, 2, 3, 103, 7};
@@ -167,6 +233,33 @@ TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
     Deliver(InnerMessageType::WithdrawHistory, common::Json::object({{"not", "a list"}}));
     EXPECT_EQ(shownRows(), 0);
     EXPECT_TRUE(Shown(history->gameObject(), "root/nohistory"));
+}
+
+TEST_F(PanelsTest, TheHistoryScrollsOnlyWhenItsRowsOverflow) {
+    UIManager& mgr = BootWithChannel();
+    auto* history = On<panels::TransactionPanel>(mgr.secondUI->transactionPanel);
+    ASSERT_NE(history, nullptr);
+    ASSERT_NE(history->scrollView, nullptr);
+    UIManager::CallUICmd(UICommands::OpenTransactionPanel, {3});
+    struct Case {
+        int records;
+        bool scrolls;
+    };
+    for (const Case c : {Case{7, false}, Case{8, true}, Case{12, true}}) {
+        Deliver(InnerMessageType::WithdrawHistory, Records(c.records));
+        Step();
+        EXPECT_EQ(history->scrollView->MaxOffset() > 0, c.scrolls) << c.records << " records";
+    }
+    // Twelve rows: the list ends with its last row fully in view.
+    history->scrollView->SetOffset(1e6f);
+    engine::Vec2 view[4], last[4];
+    history->scrollView->gameObject()->Rect()->GetWorldCorners(view);
+    history->_currentItemList[11]->gameObject()->Rect()->GetWorldCorners(last);
+    EXPECT_GE(last[0].y, view[0].y);
+    EXPECT_LT(last[0].y - view[0].y, 20);
+    // A new list starts at its top.
+    Deliver(InnerMessageType::WithdrawHistory, Records(12));
+    EXPECT_FLOAT_EQ(history->scrollView->Offset(), 0);
 }
 
 TEST_F(PanelsTest, TheExtraBallsDialogOffersAVideoAndStaysWhenNoneIsReady) {
