@@ -41,18 +41,12 @@ UIManager::~UIManager() {
 void UIManager::InitInstance() { _instance = this; }
 
 void UIManager::InitManager() {
-    LoadSprites();
     uiPool = gameObject()->GetComponent<UIPool>();
     if (!uiPool) uiPool = gameObject()->AddComponent<UIPool>();
     uiPool->awardEffectsList.clear();
     BuildLayers();
     CreateHealth();
     m_started = true;
-}
-
-void UIManager::LoadSprites() {
-    spritesAssets.clear();
-    for (const auto& sprite : ResLoad::GetDynamicSprites()) spritesAssets[sprite->Name()] = sprite;
 }
 
 void UIManager::BuildLayers() {
@@ -127,8 +121,9 @@ void UIManager::RecyclePrefab(AwardEffect* view) {
 }
 
 engine::SpritePtr UIManager::GetSprite(const std::string& name) const {
-    auto it = spritesAssets.find(name);
-    if (it != spritesAssets.end()) return it->second;
+    // Decoded when first asked for: the common folder holds the art of every
+    // panel, most of which a session never shows.
+    if (auto sprite = ResLoad::GetSprite("Common/" + name)) return sprite;
     common::LogWarning("no sprite " + name);
     return nullptr;
 }

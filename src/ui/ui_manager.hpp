@@ -87,8 +87,6 @@ public:
     // configuration's "close_ad_delay" replaces it.
     float close_ad_delay = 2;
 
-    const std::map<std::string, engine::SpritePtr>& SpritesAssets() const { return spritesAssets; }
-
     void ReadFields(const engine::Fields& fields) override;
     void OnDestroy() override;
 
@@ -98,12 +96,10 @@ private:
         std::string name;
     };
     static std::vector<MaskEntry>& UIObjectStack();
-    void LoadSprites();
     void BuildLayers();
     void CreateHealth();
 
     static inline UIManager* _instance = nullptr;
-    std::map<std::string, engine::SpritePtr> spritesAssets;
     bool m_started = false;
 };
 

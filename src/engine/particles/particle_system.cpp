@@ -61,7 +61,8 @@ void ParticleSystem::Play() {
     m_delayLeft = std::max(0.0f, m_settings.startDelay);
     m_emitCarry = 0;
     m_burstFired.assign(m_settings.bursts.size(), 0);
-    m_particles.reserve(m_settings.maxParticles);
+    // The particle list grows as particles are born: most effects live with a
+    // dozen of their maxParticles, and each pooled effect keeps its list.
 }
 
 void ParticleSystem::Pause() {

@@ -3,6 +3,7 @@
 #include "common/log.hpp"
 #include "common/paths.hpp"
 #include "engine/engine.hpp"
+#include "engine/resources/png_reader.hpp"
 #include "engine/scene/fields.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/services/audio_backend.hpp"
@@ -173,13 +174,12 @@ bool Resources::CheckPngSize(const std::string& filePath, std::string* error) {
     return true;
 }
 
-TexturePtr Resources::DecodePng(const std::string& filePath) {
-    // The header is read first: a file claiming a vast size would otherwise
-    // make the decoder ask for the whole bitmap's memory up front.
-    if (std::string why; !CheckPngSize(filePath, &why)) {
-        common::LogWarning("cannot read " + why);
-        return nullptr;
-    }
+namespace {
+
+// SDL_image's reading, for what the row reader leaves to it (interlaced
+// PNGs, files that are not PNGs under that name): the whole bitmap is
+// decoded and converted before the texture copies it.
+TexturePtr DecodeWithSdl(const std::string& filePath) {
     SDL_Surface* loaded = IMG_Load(filePath.c_str());
     if (!loaded) {
         common::LogWarning("cannot read image " + filePath + ": " + IMG_GetError());
@@ -195,12 +195,35 @@ TexturePtr Resources::DecodePng(const std::string& filePath) {
     return tex;
 }
 
+TexturePtr DecodeImage(const std::string& filePath, bool forScreen) {
+    // The header is read first: a file claiming a vast size would otherwise
+    // make the decoder ask for the whole bitmap's memory up front.
+    if (std::string why; !Resources::CheckPngSize(filePath, &why)) {
+        common::LogWarning("cannot read " + why);
+        return nullptr;
+    }
+    PngResult png = ReadPng(filePath, forScreen);
+    if (png.status == PngRead::Done) return png.texture;
+    if (png.status == PngRead::Failed) {
+        common::LogWarning("cannot read image " + filePath + ": " + png.error);
+        return nullptr;
+    }
+    TexturePtr tex = DecodeWithSdl(filePath);
+    return forScreen ? Texture::ForScreen(tex) : tex;
+}
+
+}  // namespace
+
+TexturePtr Resources::DecodePng(const std::string& filePath) { return DecodeImage(filePath, false); }
+
+TexturePtr Resources::DecodePngForScreen(const std::string& filePath) { return DecodeImage(filePath, true); }
+
 TexturePtr Resources::LoadTexture(const std::string& path) {
     auto& cache = TheCache().textures;
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     const std::string file = FindFile(path, {".png"});
     if (file.empty()) return nullptr;
-    TexturePtr tex = Texture::ForScreen(DecodePng(file));
+    TexturePtr tex = DecodePngForScreen(file);
     if (tex) cache[path] = tex;
     return tex;
 }

@@ -47,6 +47,9 @@ public:
 
     // Decodes a PNG file (a file-system path); null with a warning.
     static TexturePtr DecodePng(const std::string& filePath);
+    // The same, kept as the screen needs it (Texture::ForScreen), without
+    // ever holding the full-size bitmap when it is kept at half size.
+    static TexturePtr DecodePngForScreen(const std::string& filePath);
     // Images larger than this on either side are refused before decoding.
     static constexpr std::uint32_t kMaxImageSide = 8192;
     // False (and why, naming the file) when a PNG header claims a size

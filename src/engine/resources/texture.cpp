@@ -17,30 +17,46 @@ Texture::Texture(int width, int height, std::vector<std::uint32_t> premultiplied
 void Texture::SetScreenReduction(int factor) { g_reduction = factor == 2 ? 2 : 1; }
 int Texture::ScreenReduction() { return g_reduction; }
 
-std::shared_ptr<const Texture> Texture::ForScreen(std::shared_ptr<const Texture> image) {
+bool Texture::HalvedForScreen(int width, int height) {
     // Small images cost little memory, and halving them loses detail.
-    if (!image || g_reduction != 2 || image->m_width < 16 || image->m_height < 16 ||
-        image->m_width * image->m_height < 64 * 64)
+    return g_reduction == 2 && width >= 16 && height >= 16 && width * height >= 64 * 64;
+}
+
+void Texture::AverageRows(const std::uint32_t* upper, const std::uint32_t* lower, int width, std::uint32_t* out) {
+    const int half = (width + 1) / 2;
+    for (int x = 0; x < half; ++x) {
+        std::uint32_t sum[4] = {0, 0, 0, 0}, n = 0;
+        for (const std::uint32_t* row : {upper, lower}) {
+            if (!row) continue;
+            for (int dx = 0; dx < 2 && 2 * x + dx < width; ++dx, ++n) {
+                const std::uint32_t p = row[2 * x + dx];
+                for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 255;
+            }
+        }
+        std::uint32_t v = 0;
+        for (int c = 0; c < 4; ++c) v |= ((sum[c] + n / 2) / n) << (8 * c);
+        out[x] = v;
+    }
+}
+
+std::shared_ptr<Texture> Texture::Halved(int width, int height, std::vector<std::uint32_t> stored) {
+    const int sw = (width + 1) / 2, sh = (height + 1) / 2;
+    auto reduced = std::make_shared<Texture>(sw, sh, std::move(stored));
+    reduced->m_width = width;
+    reduced->m_height = height;
+    return reduced;
+}
+
+std::shared_ptr<const Texture> Texture::ForScreen(std::shared_ptr<const Texture> image) {
+    if (!image || image->m_storedWidth != image->m_width || !HalvedForScreen(image->m_width, image->m_height))
         return image;
     const int w = image->m_width, h = image->m_height, sw = (w + 1) / 2, sh = (h + 1) / 2;
     std::vector<std::uint32_t> half(static_cast<std::size_t>(sw) * sh);
+    const std::uint32_t* px = image->m_pixels.data();
     for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x) {
-            // The average of the (up to) four texels, channel by channel, rounded.
-            std::uint32_t sum[4] = {0, 0, 0, 0}, n = 0;
-            for (int dy = 0; dy < 2 && 2 * y + dy < h; ++dy)
-                for (int dx = 0; dx < 2 && 2 * x + dx < w; ++dx, ++n) {
-                    const std::uint32_t p = image->Pixel(2 * x + dx, 2 * y + dy);
-                    for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 255;
-                }
-            std::uint32_t out = 0;
-            for (int c = 0; c < 4; ++c) out |= ((sum[c] + n / 2) / n) << (8 * c);
-            half[static_cast<std::size_t>(y) * sw + x] = out;
-        }
-    auto reduced = std::make_shared<Texture>(sw, sh, std::move(half));
-    reduced->m_width = w;
-    reduced->m_height = h;
-    return reduced;
+        AverageRows(px + static_cast<std::size_t>(2 * y) * w, 2 * y + 1 < h ? px + static_cast<std::size_t>(2 * y + 1) * w : nullptr,
+                    w, half.data() + static_cast<std::size_t>(y) * sw);
+    return Halved(w, h, std::move(half));
 }
 
 std::shared_ptr<Texture> Texture::FromRgba(int width, int height, const std::uint8_t* rgba, int pitch) {

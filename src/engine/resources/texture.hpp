@@ -40,6 +40,15 @@ public:
     // The image as kept for the screen: itself, or a copy at half size when
     // the reduction is 2 and the image is large enough to matter.
     static std::shared_ptr<const Texture> ForScreen(std::shared_ptr<const Texture> image);
+    // Whether an image of this size is kept at half size (ForScreen).
+    static bool HalvedForScreen(int width, int height);
+    // One row of the half-size copy: each output texel the rounded average,
+    // channel by channel, of the (up to) four texels of two source rows of
+    // `width` texels (`lower` null for a lone last row). Writes (width + 1) / 2.
+    static void AverageRows(const std::uint32_t* upper, const std::uint32_t* lower, int width, std::uint32_t* out);
+    // A texture of an image `width` x `height` whose kept pixels are the
+    // half-size `stored` ((width + 1) / 2 x (height + 1) / 2).
+    static std::shared_ptr<Texture> Halved(int width, int height, std::vector<std::uint32_t> stored);
     // Unique per texture, for caches.
     std::uint64_t Id() const { return m_id; }
 

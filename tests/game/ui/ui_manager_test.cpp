@@ -124,7 +124,7 @@ TEST_F(UITest, CommonSpritesAreKeyedByNameAndAMissingOneIsLogged) {
     auto coin = mgr.GetSprite("coin");
     ASSERT_NE(coin, nullptr);
     EXPECT_EQ(coin->Name(), "coin");
-    EXPECT_GE(mgr.SpritesAssets().size(), 10u);
+    EXPECT_EQ(mgr.GetSprite("coin"), coin);  // decoded once, then shared
     EXPECT_EQ(mgr.GetSprite("nothing_here"), nullptr);
     EXPECT_TRUE(Logged("no sprite nothing_here", common::LogLevel::Warning));
 }

@@ -1,0 +1,29 @@
+// Reads a PNG file row by row straight into a texture's premultiplied
+// pixels, optionally at half size (each texel the average of four, as
+// Texture::ForScreen gives): the full-size bitmap is never held in memory,
+// only two rows of it. Any colour type and bit depth becomes 8-bit RGBA the
+// way SDL_image reads it (16-bit channels stripped to their high byte,
+// palette and grey expanded, a transparent colour turned into alpha, no gamma
+// applied).
+#pragma once
+
+#include "engine/resources/texture.hpp"
+
+#include <string>
+
+namespace engine {
+
+enum class PngRead { Done, Failed, NotHandled };
+
+struct PngResult {
+    PngRead status = PngRead::Failed;
+    std::shared_ptr<Texture> texture;  // set when Done
+    std::string error;                 // why, when Failed
+};
+
+// `halve` asks for the half-size copy when Texture::HalvedForScreen says so
+// for the image's size. NotHandled for files this reader leaves to SDL_image
+// (not a PNG signature, interlaced images).
+PngResult ReadPng(const std::string& filePath, bool halve);
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+#include "common/test_folder.hpp"
+#include "engine/resources/resources.hpp"
+#include "engine/resources/texture.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ReductionGuard {
+    explicit ReductionGuard(int factor) { engine::Texture::SetScreenReduction(factor); }
+    ~ReductionGuard() { engine::Texture::SetScreenReduction(1); }
+};
+
+struct PngSpec {
+    const char* name;
+    int colour;  // PNG_COLOR_TYPE_*
+    int depth;
+    bool interlaced = false;
+    bool transparentColour = false;  // a tRNS chunk
+};
+
+// Writes a w x h PNG of that kind, filled from a seeded generator (palette
+// images index a 16-colour palette; 16-bit samples differ in their low byte).
+void WritePng(const std::string& file, const PngSpec& spec, int w, int h, unsigned seed) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, spec.depth, spec.colour,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::mt19937 rng(seed);
+    if (spec.colour == PNG_COLOR_TYPE_PALETTE) {
+        png_color palette[16];
+        png_byte alpha[16];
+        for (int i = 0; i < 16; ++i) {
+            palette[i] = {static_cast<png_byte>(rng()), static_cast<png_byte>(rng()), static_cast<png_byte>(rng())};
+            alpha[i] = static_cast<png_byte>(i * 17);
+        }
+        png_set_PLTE(png, info, palette, 16);
+        if (spec.transparentColour) png_set_tRNS(png, info, alpha, 16, nullptr);
+    } else if (spec.transparentColour) {
+        png_color_16 key{};
+        key.red = key.green = key.blue = key.gray = 0;  // black (0) turns transparent
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_write_info(png, info);
+    const int channels = spec.colour == PNG_COLOR_TYPE_RGBA         ? 4
+                         : spec.colour == PNG_COLOR_TYPE_RGB        ? 3
+                         : spec.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                    : 1;
+    const int bits = channels * spec.depth;
+    std::vector<std::vector<png_byte>> rows(h, std::vector<png_byte>((w * bits + 7) / 8));
+    for (auto& row : rows)
+        for (auto& b : row) b = static_cast<png_byte>(rng() % 4 == 0 ? 0 : rng());
+    if (spec.colour == PNG_COLOR_TYPE_PALETTE)
+        for (auto& row : rows)
+            for (auto& b : row) b &= spec.depth == 8 ? 0x0F : 0xFF;  // indices stay in the palette
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+// The texture SDL_image makes of the file.
+std::vector<std::uint32_t> ReadWithSdl(const std::string& file, int& w, int& h) {
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded) return {};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    SDL_LockSurface(rgba);
+    auto tex = engine::Texture::FromRgba(rgba->w, rgba->h, static_cast<const std::uint8_t*>(rgba->pixels), rgba->pitch);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    w = tex->Width();
+    h = tex->Height();
+    return tex->Pixels();
+}
+
+TEST(PngReader, ReadsEveryKindOfPngAsSdlImageDoes) {
+    const auto dir = testing_support::FreshTestFolder("png-reader");
+    const PngSpec specs[] = {
+        {"rgba8", PNG_COLOR_TYPE_RGBA, 8},
+        {"rgb8", PNG_COLOR_TYPE_RGB, 8},
+        {"rgb8_key", PNG_COLOR_TYPE_RGB, 8, false, true},
+        {"rgba16", PNG_COLOR_TYPE_RGBA, 16},
+        {"grey8", PNG_COLOR_TYPE_GRAY, 8},
+        {"grey_alpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {"grey16", PNG_COLOR_TYPE_GRAY, 16},
+        {"palette8_alpha", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+        {"palette4", PNG_COLOR_TYPE_PALETTE, 4},
+        {"rgba8_interlaced", PNG_COLOR_TYPE_RGBA, 8, true},
+    };
+    for (const PngSpec& spec : specs) {
+        const std::string file = (dir / (std::string(spec.name) + ".png")).string();
+        WritePng(file, spec, 37, 21, 5);
+        int w = 0, h = 0;
+        const auto expected = ReadWithSdl(file, w, h);
+        ASSERT_FALSE(expected.empty()) << spec.name << ": " << IMG_GetError();
+        const auto tex = engine::Resources::DecodePng(file);
+        ASSERT_NE(tex, nullptr) << spec.name;
+        EXPECT_EQ(tex->Width(), w) << spec.name;
+        EXPECT_EQ(tex->Height(), h) << spec.name;
+        EXPECT_EQ(tex->Pixels(), expected) << spec.name;
+    }
+}
+
+TEST(PngReader, HalfSizeReadEqualsHalvingTheWholeImage) {
+    const auto dir = testing_support::FreshTestFolder("png-reader");
+    ReductionGuard half(2);
+    // Odd and even sides (a lone last row and column), interlaced (read whole, then halved),
+    // and an image too small to halve.
+    const struct {
+        int w, h;
+        bool interlaced;
+    } cases[] = {{67, 65, false}, {80, 64, false}, {65, 81, true}, {40, 40, false}};
+    for (const auto& c : cases) {
+        const std::string file = (dir / ("img" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png")).string();
+        WritePng(file, {"rgba", PNG_COLOR_TYPE_RGBA, 8, c.interlaced}, c.w, c.h, 11);
+        const auto whole = engine::Resources::DecodePng(file);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_EQ(whole->StoredWidth(), c.w);  // a plain decode is never reduced
+        const auto expected = engine::Texture::ForScreen(whole);
+        const auto read = engine::Resources::DecodePngForScreen(file);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Width(), c.w);
+        EXPECT_EQ(read->Height(), c.h);
+        EXPECT_EQ(read->StoredWidth(), expected->StoredWidth());
+        EXPECT_EQ(read->StoredHeight(), expected->StoredHeight());
+        EXPECT_EQ(read->Pixels(), expected->Pixels()) << c.w << " x " << c.h;
+    }
+}
+
+TEST(PngReader, DamagedFilesGiveNullNotACrash) {
+    const auto dir = testing_support::FreshTestFolder("png-reader");
+    const std::string good = (dir / "good.png").string();
+    WritePng(good, {"rgba", PNG_COLOR_TYPE_RGBA, 8}, 64, 64, 3);
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string flipped = bytes;
+    for (std::size_t i = 60; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(flipped[i] ^ 0x5a);
+    const std::string damaged[] = {
+        bytes.substr(0, bytes.size() / 2),  // cut off in the image data
+        bytes.substr(0, 40),                // cut off in the header
+        flipped,                            // corrupt image data
+        "not an image at all",
+    };
+    for (std::size_t i = 0; i < std::size(damaged); ++i) {
+        const std::string file = (dir / ("bad" + std::to_string(i) + ".png")).string();
+        std::ofstream(file, std::ios::binary) << damaged[i];
+        EXPECT_EQ(engine::Resources::DecodePng(file), nullptr) << i;
+        ReductionGuard half(2);
+        EXPECT_EQ(engine::Resources::DecodePngForScreen(file), nullptr) << i;
+    }
+}
+
+}  // namespace
