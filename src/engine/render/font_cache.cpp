@@ -8,6 +8,7 @@
 #include <SDL_ttf.h>
 
 #include <filesystem>
+#include <iterator>
 #include <list>
 #include <map>
 #include <tuple>
@@ -18,19 +19,33 @@ namespace engine {
 struct FontCache::Impl {
     bool initialised = false;
     bool failed = false;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    // One open font per face, switched to the size asked for: text that
+    // grows in an animation asks for a dozen sizes, and each open font holds
+    // its own copy of the face, its shaper and its glyph cache (~150 kB).
+    struct Face {
+        TTF_Font* font = nullptr;
+        int size = 0;
+    };
+    std::map<std::string, Face> faces;  // null font: the face cannot be opened
+    std::map<std::string, std::string> fallbacks;
+    std::map<std::pair<std::string, int>, int> lineSkips;
     using Key = std::tuple<std::string, int, std::string>;
     std::list<std::pair<Key, TextLine>> lines;  // most recent first
     std::map<Key, std::list<std::pair<Key, TextLine>>::iterator> index;
     std::map<Key, std::int64_t> lastUse;
     static constexpr std::size_t kMaxLines = 512;
+    // Pixels of the kept lines: score texts change all game long, and old
+    // ones are never drawn again.
+    static constexpr std::size_t kMaxLineBytes = 1u << 20;
+    std::size_t lineBytes = 0;
     // Widths already measured: text lays itself out every frame, and the
     // font engine's measure shapes the whole line each time.
     std::unordered_map<std::string, int> widths;
     static constexpr std::size_t kMaxWidths = 4096;
 
     ~Impl() {
-        for (auto& [k, f] : fonts) TTF_CloseFont(f);
+        for (auto& [name, f] : faces)
+            if (f.font) TTF_CloseFont(f.font);
         if (initialised) TTF_Quit();
     }
 
@@ -43,6 +58,12 @@ struct FontCache::Impl {
         return std::filesystem::is_regular_file(system, ec) ? system : "";
     }
 
+    // The face whose font `face` uses: itself, or Bold when it could not be opened.
+    std::string FontName(const std::string& face) const {
+        auto it = fallbacks.find(face);
+        return it == fallbacks.end() ? face : it->second;
+    }
+
     TTF_Font* Font(const std::string& face, int size) {
         if (!initialised && !failed) {
             if (TTF_Init() != 0) {
@@ -53,17 +74,42 @@ struct FontCache::Impl {
             }
         }
         if (failed) return nullptr;
-        auto key = std::make_pair(face, size);
-        if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-        const std::string path = FindFace(face);
-        TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
-        if (!font) {
-            common::LogError("cannot open the font face \"" + face + "\" (Comfortaa; install fonts-comfortaa)");
-            if (face != "Bold") font = Font("Bold", size);
+        const std::string name = FontName(face);
+        auto it = faces.find(name);
+        if (it == faces.end()) {
+            const std::string path = FindFace(name);
+            TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
+            if (!font) {
+                common::LogError("cannot open the font face \"" + name + "\" (Comfortaa; install fonts-comfortaa)");
+                if (name != "Bold") {
+                    fallbacks[name] = "Bold";
+                    return Font("Bold", size);
+                }
+            }
+            if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+            it = faces.emplace(name, Face{font, size}).first;
         }
-        if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        fonts[key] = font;
-        return font;
+        Face& f = it->second;
+        if (f.font && f.size != size) {
+            if (TTF_SetFontSize(f.font, size) != 0) {
+                common::LogError("cannot set the font face \"" + name + "\" to " + std::to_string(size) + " pixels: " +
+                                 TTF_GetError());
+                return nullptr;
+            }
+            f.size = size;
+        }
+        return f.font;
+    }
+
+    void Forget(std::list<std::pair<Key, TextLine>>::iterator it) {
+        lineBytes -= Bytes(it->second);
+        lastUse.erase(it->first);
+        index.erase(it->first);
+        lines.erase(it);
+    }
+
+    static std::size_t Bytes(const TextLine& line) {
+        return line.texture ? line.texture->Pixels().size() * sizeof(std::uint32_t) : 0;
     }
 };
 
@@ -98,8 +144,15 @@ int FontCache::MeasureWidth(const std::string& face, int pixelSize, const std::s
 }
 
 int FontCache::LineHeight(const std::string& face, int pixelSize) {
-    TTF_Font* font = Get().Font(face, pixelSize);
-    return font ? TTF_FontLineSkip(font) : pixelSize;
+    // Asked for by every text every frame: kept, so the shared font is only
+    // switched between sizes when a line is measured or drawn anew.
+    Impl& impl = Get();
+    const auto key = std::make_pair(face, pixelSize);
+    if (auto it = impl.lineSkips.find(key); it != impl.lineSkips.end()) return it->second;
+    TTF_Font* font = impl.Font(face, pixelSize);
+    const int skip = font ? TTF_FontLineSkip(font) : pixelSize;
+    if (font) impl.lineSkips.emplace(key, skip);
+    return skip;
 }
 
 TextLine FontCache::Render(const std::string& face, int pixelSize, const std::string& text) {
@@ -132,12 +185,11 @@ TextLine FontCache::Render(const std::string& face, int pixelSize, const std::st
     if (!line.texture && font) line.height = TTF_FontHeight(font);
     impl.lines.emplace_front(key, line);
     impl.index[key] = impl.lines.begin();
+    impl.lineBytes += Impl::Bytes(line);
     // Lines drawn this frame stay: the frame's quads still point at them.
-    while (impl.lines.size() > Impl::kMaxLines && impl.lastUse[impl.lines.back().first] != Time::FrameCount()) {
-        impl.lastUse.erase(impl.lines.back().first);
-        impl.index.erase(impl.lines.back().first);
-        impl.lines.pop_back();
-    }
+    while ((impl.lines.size() > Impl::kMaxLines || impl.lineBytes > Impl::kMaxLineBytes) &&
+           impl.lastUse[impl.lines.back().first] != Time::FrameCount())
+        impl.Forget(std::prev(impl.lines.end()));
     return line;
 }
 
@@ -146,6 +198,7 @@ void FontCache::Clear() {
     impl.lines.clear();
     impl.index.clear();
     impl.lastUse.clear();
+    impl.lineBytes = 0;
     impl.widths.clear();
 }
 

@@ -2,7 +2,9 @@
 // Regular), found as "Fonts/Comfortaa-<Face>.ttf" under the asset roots (the
 // build copies them there) or in /usr/share/fonts/truetype/comfortaa/.
 // A line is rendered once per face, pixel size and text into a white
-// texture that draws tint it; the cache keeps the most recently used lines.
+// texture that draws tint it; the cache keeps the most recently used lines
+// (bounded in count and in bytes). One font is open per face, at the size
+// last asked for.
 #pragma once
 
 #include "engine/resources/texture.hpp"
