@@ -87,6 +87,34 @@ inline __m128i Apply4(__m128i texels, __m128i tint16) {
 }
 #endif
 
+// Narrows [from, to) to the steps k where x + (k - base) * dx lies in
+// [0, limit), a step short of the bounds at each end so no rounding of
+// the arithmetic here can let a read outside. An empty result is from >= to.
+inline void InsideSteps(std::int64_t x, std::int64_t dx, std::int64_t limit, int base, int& from, int& to) {
+    const auto floorDiv = [](std::int64_t a, std::int64_t b) {  // b > 0
+        return a >= 0 ? a / b : -((-a + b - 1) / b);
+    };
+    // Steps j = k - base, kept in [lo, hi).
+    std::int64_t lo = static_cast<std::int64_t>(from) - base, hi = static_cast<std::int64_t>(to) - base;
+    if (dx == 0) {
+        if (x < 0 || x >= limit) hi = lo;
+    } else if (dx > 0) {
+        // x + j dx >= 0 from j >= ceil(-x / dx); x + j dx < limit up to j <= floor((limit - 1 - x) / dx).
+        lo = std::max(lo, -floorDiv(x, dx) + 1);
+        hi = std::min(hi, floorDiv(limit - 1 - x, dx));
+    } else {
+        const std::int64_t d = -dx;
+        lo = std::max(lo, floorDiv(x - limit, d) + 2);
+        hi = std::min(hi, floorDiv(x, d));
+    }
+    if (hi <= lo) {
+        to = from;
+        return;
+    }
+    from = static_cast<int>(base + lo);
+    to = static_cast<int>(base + hi);
+}
+
 // Blends the texels `fetch` returns, one per pixel, over row[from..to).
 // Clear texels leave the pixel; opaque ones (after the tint) replace it.
 template <typename Fetch>
@@ -102,9 +130,11 @@ inline void BlendTexels(std::uint32_t* row, int from, int to, const Tint& tint, 
                                               static_cast<short>(tint.b), static_cast<short>(tint.g),
                                               static_cast<short>(tint.r), static_cast<short>(tint.a));
         for (; k + 4 <= to; k += 4) {
-            alignas(16) std::uint32_t px[4];
-            for (std::uint32_t& p : px) p = fetch();
-            const __m128i raw = _mm_load_si128(reinterpret_cast<const __m128i*>(px));
+            // Fetched in order (the fetch steps along the row), then packed
+            // in registers: a store-and-reload would stall the load.
+            const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+            const __m128i raw = _mm_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2),
+                                               static_cast<int>(p3));
             const __m128i alpha = _mm_srli_epi32(raw, 24);
             // Transparent texels leave the pixel as it is.
             const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
@@ -403,28 +433,54 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
             const std::int64_t dv = static_cast<std::int64_t>(tdx * vSpan * 65536.0f);
             const std::int64_t u = static_cast<std::int64_t>(u0f * 65536.0f) + (kFrom - ka) * du;
             const std::int64_t v = static_cast<std::int64_t>(v0f * 65536.0f) + (kFrom - ka) * dv;
+            // Where along the row the texel coordinates stay inside the
+            // texture, reads need no clamping; the ends keep it. (The
+            // plain path clamps every read: the reference for this one.)
+            int safeFrom = kFrom, safeTo = kTo;
+            if (m_vectorised) {
+                InsideSteps(u, du, static_cast<std::int64_t>(tw) << 16, kFrom, safeFrom, safeTo);
+                InsideSteps(v, dv, static_cast<std::int64_t>(th) << 16, kFrom, safeFrom, safeTo);
+            }
+            if (!m_vectorised || safeFrom >= safeTo) safeFrom = safeTo = kTo;
             if (dv == 0) {
                 // Not turned: the whole row reads one texture row.
                 int ty = static_cast<int>(v >> 16);
                 ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
                 const std::uint32_t* line = source + static_cast<std::size_t>(ty) * tw;
                 std::int64_t uu = u;
-                BlendRow(row, kFrom, kTo, tint, white, [&]() {
+                const auto clamped = [&]() {
                     int tx = static_cast<int>(uu >> 16);
                     tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
                     uu += du;
                     return line[tx];
-                });
+                };
+                const auto inside = [&]() {
+                    const std::uint32_t texel = line[uu >> 16];
+                    uu += du;
+                    return texel;
+                };
+                BlendRow(row, kFrom, safeFrom, tint, white, clamped);
+                BlendRow(row, safeFrom, safeTo, tint, white, inside);
+                BlendRow(row, safeTo, kTo, tint, white, clamped);
             } else {
                 std::int64_t uu = u, vv = v;
-                BlendRow(row, kFrom, kTo, tint, white, [&]() {
+                const auto clamped = [&]() {
                     int tx = static_cast<int>(uu >> 16), ty = static_cast<int>(vv >> 16);
                     tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
                     ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
                     uu += du;
                     vv += dv;
                     return source[static_cast<std::size_t>(ty) * tw + tx];
-                });
+                };
+                const auto inside = [&]() {
+                    const std::uint32_t texel = source[static_cast<std::size_t>(vv >> 16) * tw + (uu >> 16)];
+                    uu += du;
+                    vv += dv;
+                    return texel;
+                };
+                BlendRow(row, kFrom, safeFrom, tint, white, clamped);
+                BlendRow(row, safeFrom, safeTo, tint, white, inside);
+                BlendRow(row, safeTo, kTo, tint, white, clamped);
             }
             continue;
         }
