@@ -60,8 +60,10 @@ void DamageCanvas::Reset() {
     m_tilesX = (m_canvas.Width() + kTile - 1) / kTile;
     m_tilesY = (m_canvas.Height() + kTile - 1) / kTile;
     m_tiles.assign(static_cast<std::size_t>(m_tilesX) * m_tilesY, Tile{});
-    m_previousStart.assign(m_tiles.size() + 1, 0);
-    m_previousPrefix.clear();
+    m_lists.resize(m_tiles.size());
+    m_prefixes.resize(m_tiles.size());
+    for (auto& p : m_prefixes) p.clear();
+    m_fullPass = true;
 }
 
 void DamageCanvas::Resize(int width, int height) {
@@ -142,6 +144,46 @@ void DamageCanvas::DrawRange(SoftwareCanvas& target, const PixelRect& clip, cons
     target.ResetClip();
 }
 
+void DamageCanvas::MatchPrevious() {
+    // Each quad is paired with an equal one of last frame (by hash, the
+    // first not yet taken); of the pairs, the longest run that keeps the
+    // drawing order stays. Everything else changed.
+    const std::size_t n = m_hashes.size(), m = m_previousHashes.size();
+    m_sorted.resize(m);
+    for (std::size_t j = 0; j < m; ++j) m_sorted[j] = {m_previousHashes[j], static_cast<int>(j)};
+    std::sort(m_sorted.begin(), m_sorted.end());
+    m_taken.assign(m, 0);
+    m_pairedWith.assign(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<std::uint64_t, int>{m_hashes[i], -1});
+        for (; it != m_sorted.end() && it->first == m_hashes[i]; ++it)
+            if (!m_taken[static_cast<std::size_t>(it->second)]) {
+                m_taken[static_cast<std::size_t>(it->second)] = 1;
+                m_pairedWith[i] = it->second;
+                break;
+            }
+    }
+    // Longest increasing run of paired previous indices (patience sorting):
+    // m_tails[k] is the current index ending the best run of length k + 1.
+    m_tails.clear();
+    m_link.assign(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int j = m_pairedWith[i];
+        if (j < 0) continue;
+        const auto pos = std::lower_bound(m_tails.begin(), m_tails.end(), j,
+                                          [&](int tail, int value) { return m_pairedWith[static_cast<std::size_t>(tail)] < value; });
+        if (pos != m_tails.begin()) m_link[i] = *(pos - 1);
+        if (pos == m_tails.end()) m_tails.push_back(static_cast<int>(i));
+        else *pos = static_cast<int>(i);
+    }
+    m_changed.assign(n, 1);
+    m_previousChanged.assign(m, 1);
+    for (int i = m_tails.empty() ? -1 : m_tails.back(); i >= 0; i = m_link[static_cast<std::size_t>(i)]) {
+        m_changed[static_cast<std::size_t>(i)] = 0;
+        m_previousChanged[static_cast<std::size_t>(m_pairedWith[static_cast<std::size_t>(i)])] = 0;
+    }
+}
+
 void DamageCanvas::DrawBands() {
     // Each quad is drawn once per run of neighbouring tiles of a band that
     // take it (redrawn, and it is at or above where they start), instead of
@@ -194,7 +236,7 @@ void DamageCanvas::End() {
     // tiles cache what has stayed.
     m_hashes.resize(m_current.size());
     for (std::size_t i = 0; i < m_current.size(); ++i) m_hashes[i] = m_current[i].hash;
-    const bool same = m_hashes == m_previousHashes && !m_previousPrefix.empty();
+    const bool same = m_hashes == m_previousHashes && !m_fullPass;
     m_quietFrames = same ? m_quietFrames + 1 : 0;
     if (same && m_quietFrames % kSettleFrames != 0) {
         m_damage.clear();
@@ -202,39 +244,68 @@ void DamageCanvas::End() {
         return;
     }
     const int settleStep = same ? kSettleFrames : 1;
-    m_previousHashes = m_hashes;
 
-    // Sort the quads into the tiles they touch, keeping the drawing order.
-    m_start.assign(tileCount + 1, 0);
-    for (const Record& r : m_current)
-        for (int ty = r.ty0; ty <= r.ty1; ++ty)
-            for (int tx = r.tx0; tx <= r.tx1; ++tx) ++m_start[static_cast<std::size_t>(ty) * m_tilesX + tx + 1];
-    for (std::size_t t = 0; t < tileCount; ++t) m_start[t + 1] += m_start[t];
-    m_entries.resize(static_cast<std::size_t>(m_start[tileCount]));
-    m_fill.assign(m_start.begin(), m_start.end() - 1);
-    for (std::size_t i = 0; i < m_current.size(); ++i) {
-        const Record& r = m_current[i];
-        for (int ty = r.ty0; ty <= r.ty1; ++ty) {
-            int* fill = m_fill.data() + static_cast<std::size_t>(ty) * m_tilesX;
-            for (int tx = r.tx0; tx <= r.tx1; ++tx) m_entries[static_cast<std::size_t>(fill[tx]++)] = static_cast<int>(i);
+    // Only tiles under a quad that changed (or under one of last frame's
+    // that is gone or moved in the drawing order) can differ from last
+    // frame; tiles still settling their cache are visited as well.
+    const std::size_t count = m_current.size();
+    m_dirty.assign(tileCount, 0);
+    if (m_fullPass) {
+        std::fill(m_dirty.begin(), m_dirty.end(), 1);
+    } else {
+        MatchPrevious();
+        const auto mark = [&](int tx0, int ty0, int tx1, int ty1) {
+            for (int ty = ty0; ty <= ty1; ++ty)
+                std::fill_n(m_dirty.begin() + static_cast<std::ptrdiff_t>(ty) * m_tilesX + tx0, tx1 - tx0 + 1, 1);
+        };
+        for (std::size_t i = 0; i < count; ++i)
+            if (m_changed[i]) mark(m_current[i].tx0, m_current[i].ty0, m_current[i].tx1, m_current[i].ty1);
+        for (std::size_t j = 0; j < m_previousRanges.size(); ++j)
+            if (m_previousChanged[j]) mark(m_previousRanges[j].tx0, m_previousRanges[j].ty0, m_previousRanges[j].tx1, m_previousRanges[j].ty1);
+        for (std::size_t t = 0; t < tileCount; ++t)
+            if (m_tiles[t].cached != m_tiles[t].count) m_dirty[t] = 1;
+    }
+    m_fullPass = false;
+    m_previousHashes = m_hashes;
+    m_previousRanges.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_previousRanges[i] = {m_current[i].tx0, m_current[i].ty0, m_current[i].tx1, m_current[i].ty1};
+
+    // The lists of the dirty tiles, band by band, in drawing order.
+    for (int ty = 0; ty < m_tilesY; ++ty) {
+        const std::size_t rowStart = static_cast<std::size_t>(ty) * m_tilesX;
+        if (std::find(m_dirty.begin() + static_cast<std::ptrdiff_t>(rowStart),
+                      m_dirty.begin() + static_cast<std::ptrdiff_t>(rowStart + m_tilesX), 1) ==
+            m_dirty.begin() + static_cast<std::ptrdiff_t>(rowStart + m_tilesX))
+            continue;
+        for (int tx = 0; tx < m_tilesX; ++tx)
+            if (m_dirty[rowStart + tx]) m_lists[rowStart + tx].clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Record& r = m_current[i];
+            if (ty < r.ty0 || ty > r.ty1) continue;
+            for (int tx = r.tx0; tx <= r.tx1; ++tx)
+                if (m_dirty[rowStart + tx]) m_lists[rowStart + tx].push_back(static_cast<int>(i));
         }
     }
-    m_prefix.resize(m_entries.size());
 
     std::vector<std::uint8_t>& redrawn = m_redrawn;
     redrawn.assign(tileCount, 0);
     m_drawFrom.resize(tileCount);
     m_pixelsRedrawn = 0;
     for (std::size_t t = 0; t < tileCount; ++t) {
-        const int begin = m_start[t], n = m_start[t + 1] - begin;
-        const int* entries = m_entries.data() + begin;
-        std::uint64_t* prefix = m_prefix.data() + begin;
+        if (!m_dirty[t]) continue;
+        const std::vector<int>& list = m_lists[t];
+        const int n = static_cast<int>(list.size());
+        const int* entries = list.data();
+        m_prefix.resize(list.size());
+        std::uint64_t* prefix = m_prefix.data();
         std::uint64_t h = kEmptyList;
         for (int k = 0; k < n; ++k) prefix[k] = h = Chain(h, m_hashes[static_cast<std::size_t>(entries[k])]);
         // The hash of the list's first k quads.
         const auto head = [&](int k) { return k == 0 ? kEmptyList : prefix[k - 1]; };
         Tile& tile = m_tiles[t];
-        if (tile.count == n && tile.hash == h && tile.cached == n) continue;  // the common case
+        std::vector<std::uint64_t>& before = m_prefixes[t];  // last frame's, kept
+        if (tile.count == n && tile.hash == h && tile.cached == n) continue;
         const PixelRect rect = TileRect(static_cast<int>(t % m_tilesX), static_cast<int>(t / m_tilesX));
 
         if (tile.count == n && tile.hash == h) {
@@ -251,10 +322,10 @@ void DamageCanvas::End() {
         // How many of its first quads are as they were last frame.
         int same = 0;
         if (tile.count > 0) {
-            const std::uint64_t* before = m_previousPrefix.data() + m_previousStart[t];
-            const int limit = std::min(n, tile.count);
-            while (same < limit && before[same] == prefix[same]) ++same;
+            const int limit = std::min(n, static_cast<int>(before.size()));
+            while (same < limit && before[static_cast<std::size_t>(same)] == prefix[same]) ++same;
         }
+        before.assign(prefix, prefix + n);
         const bool cacheValid = tile.cached >= 0 && tile.cached <= n && head(tile.cached) == tile.cachedHash;
         if (!cacheValid) {
             // A cached quad changed: rebuild the cache from the quads below it.
@@ -294,8 +365,6 @@ void DamageCanvas::End() {
     DrawBands();
     if (m_pixelsRedrawn * 2 > static_cast<std::int64_t>(m_canvas.Width()) * m_canvas.Height()) FrameNote("big-redraw");
     BuildDamage(redrawn);
-    m_previousPrefix.swap(m_prefix);
-    m_previousStart.swap(m_start);
 }
 
 void DamageCanvas::BuildDamage(const std::vector<std::uint8_t>& redrawn) {

@@ -1,11 +1,13 @@
 // A software canvas that redraws only what changed, in tiles of 16 x 16
 // pixels, over a cached layer of what has settled.
 //
-// Each frame's quads are recorded and sorted into the tiles their boxes
-// touch, in drawing order. A tile is redrawn only when its ordered list of
-// quads (compared by value: place, texture, region, tint) differs from the
-// last frame's, so scattered small effects cost their own tiles and never
-// merge into one large area.
+// Each frame's quads are recorded and compared by value (place, texture,
+// region, tint) with the last frame's: the quads that are new, gone or out
+// of their old drawing order mark the tiles their boxes touch. Only those
+// tiles get their ordered list of quads built and compared with the last
+// one, and a tile is redrawn only when that list differs, so scattered
+// small effects cost their own tiles and never merge into one large area,
+// and a frame where little moves costs little however much is on screen.
 //
 // Every tile also keeps, in a second buffer, the picture of the first
 // quads of its list that have stayed the same for a while (the backdrop and
@@ -19,6 +21,9 @@
 // below it there: the tile is drawn from that quad up, without the cached
 // picture or the quads under it.
 //
+// Each quad is drawn once per run of neighbouring redrawn tiles of a band
+// of tiles, clipped to the run.
+//
 // The result is the same picture, pixel for pixel, as drawing every quad
 // of the frame onto a cleared SoftwareCanvas of the same size.
 #pragma once
@@ -26,6 +31,7 @@
 #include "engine/render/software_canvas.hpp"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -80,6 +86,9 @@ private:
     int TopCover(const int* entries, int from, int to, const PixelRect& tile) const;
     void DrawRange(SoftwareCanvas& target, const PixelRect& clip, const int* entries, int from, int to);
     void DrawBands();
+    // Sets m_changed and m_previousChanged: the quads of this frame and of
+    // the last that are not the same quad in the same drawing order.
+    void MatchPrevious();
     void CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, const PixelRect& r);
     void BuildDamage(const std::vector<std::uint8_t>& redrawn);
 
@@ -88,22 +97,31 @@ private:
     int m_tilesX = 0, m_tilesY = 0;
     std::vector<Tile> m_tiles;
     std::vector<Record> m_current;
-    // This frame's lists: entries of tile t are m_entries[m_start[t] .. m_start[t+1]).
-    std::vector<int> m_start;
-    std::vector<int> m_entries;
-    std::vector<int> m_fill;               // scratch for sorting into tiles
-    std::vector<std::uint64_t> m_hashes;   // m_current's hashes, packed
+    struct TileRange {
+        int tx0, ty0, tx1, ty1;
+    };
+    // Per tile: this frame's list (indices into m_current; current only for
+    // the tiles visited) and the running hash of its list after each entry
+    // (kept from the frame the tile was last visited).
+    std::vector<std::vector<int>> m_lists;
+    std::vector<std::vector<std::uint64_t>> m_prefixes;
+    std::vector<std::uint64_t> m_prefix;    // scratch: the tile's new running hashes
+    std::vector<std::uint64_t> m_hashes;    // m_current's hashes, packed
     std::vector<std::uint64_t> m_previousHashes;
+    std::vector<TileRange> m_previousRanges;
+    std::vector<std::uint8_t> m_dirty;      // per tile, this frame
+    std::vector<std::uint8_t> m_changed, m_previousChanged;
+    // Scratch for MatchPrevious.
+    std::vector<std::pair<std::uint64_t, int>> m_sorted;
+    std::vector<std::uint8_t> m_taken;
+    std::vector<int> m_pairedWith, m_tails, m_link;
+    bool m_fullPass = true;  // every tile is visited (first frame, after a reset)
     int m_quietFrames = 0;
     std::vector<std::uint8_t> m_redrawn;   // per tile, this frame
     // Per redrawn tile: the first quad (index into m_current) drawn over
     // what the tile starts from, or kNothing.
     static constexpr int kNothing = 1 << 30;
     std::vector<int> m_drawFrom;
-    // Running hash of each tile's list after each entry, this frame and last.
-    std::vector<std::uint64_t> m_prefix;
-    std::vector<std::uint64_t> m_previousPrefix;
-    std::vector<int> m_previousStart;
     std::vector<PixelRect> m_damage;
     std::int64_t m_pixelsRedrawn = 0;
     Color m_clear;
