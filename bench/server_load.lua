@@ -44,14 +44,26 @@ function setup(thread)
   thread:set("thread_id", threads)
 end
 
--- TOKENS (comma-separated) spreads the reports over several players, one
--- after the other; each player's guids stay unique (thread ranges).
+-- TOKENS (comma-separated) spreads the reports over several players. With
+-- SLOTS threads in all (every wrk process's together, this one's numbered
+-- from SLOT_BASE), each thread takes its own share of the players whenever
+-- there are enough to go round, as a crowd of devices each sending its own
+-- reports would; fewer players than threads are shared by all. Guids are
+-- unique per thread, so no report is sent twice.
 local tokens, key, guid, turn
 function init(args)
+  local all = {}
+  for t in string.gmatch(os.getenv("TOKENS") or os.getenv("TOKEN"), "[^,]+") do all[#all + 1] = t end
+  local slots = tonumber(os.getenv("SLOTS") or "0")
+  local slot = tonumber(os.getenv("SLOT_BASE") or "0") + thread_id - 1
   tokens = {}
-  for t in string.gmatch(os.getenv("TOKENS") or os.getenv("TOKEN"), "[^,]+") do tokens[#tokens + 1] = t end
+  if slots > 0 and #all >= slots then
+    for i = 1, #all do if (i - 1) % slots == slot then tokens[#tokens + 1] = all[i] end end
+  else
+    tokens = all
+  end
   key = os.getenv("KEY")
-  guid = thread_id * 100000000
+  guid = (slot + 1) * 10000000
   turn = thread_id
   assert(sha1("abc") == "a9993e364706816aba3e25717850c26c9cd0d89d", "sha1 self-check")
 end

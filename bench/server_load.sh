@@ -6,8 +6,11 @@
 #   postgres      one process on a PostgreSQL cluster of the script's own
 #   postgres x2   two processes on that cluster, 32 connections each
 # The reports come from one player (every request waits for that player's
-# row, as one device's reports must) and from 64 players in turn (a crowd of
-# devices, the load that more processes are for).
+# row, as one device's reports must) and from a crowd of players (256, or
+# VEXEL_BENCH_PLAYERS), the load that more processes are for: each wrk thread
+# reports for players of its own in turn, so that, as with real devices, a
+# player seldom has two requests under way at once. Every report has a guid
+# no other thread sends, so none is a repeat.
 # Usage: bench/server_load.sh [BUILD_DIR] [DURATION]   (default build/release, 20s)
 # VEXEL_SERVER_BIN=path runs that executable instead of building one (to
 # compare two builds back to back on a machine whose load keeps changing).
@@ -37,6 +40,7 @@ if [ -z "$server_bin" ]; then
 fi
 
 rounds="${VEXEL_BENCH_ROUNDS:-1}"
+crowd="${VEXEL_BENCH_PLAYERS:-256}"
 cores="$(nproc)"
 wrk_cpus="${VEXEL_BENCH_WRK_CPUS:-}"
 sut_cpus="${VEXEL_BENCH_SUT_CPUS:-}"
@@ -117,11 +121,13 @@ load() {
   shift 2
   local n=$# i=0 pids=() started
   started="$(machine_load)"
+  local threads=$(( ${WRK_THREADS:-8} / n ))
   for base in "$@"; do
-    i=$((i + 1))
-    TOKENS="$tokens" KEY="$key" "${as_load[@]}" wrk -t$(( ${WRK_THREADS:-8} / n )) -c$((64 / n)) -d"$duration" \
+    TOKENS="$tokens" KEY="$key" SLOTS=$((threads * n)) SLOT_BASE=$((threads * i)) \
+      "${as_load[@]}" wrk -t$threads -c$((64 / n)) -d"$duration" \
       --latency -s "$root/bench/server_load.lua" "$base/api/reward/handle" > "$work/wrk-$i.txt" &
     pids+=($!)
+    i=$((i + 1))
   done
   wait "${pids[@]}"
   echo "== $label"
@@ -174,7 +180,7 @@ run_store() {
       start_server "$work/bench.db" "$work/sqlite.log"
       base="http://127.0.0.1:$port"
       load "sqlite: reports, 1 player" "$(players "$base" 1 "s1-r$round")" "$base"
-      load "sqlite: reports, 64 players" "$(players "$base" 64 "s64-r$round")" "$base"
+      load "sqlite: reports, $crowd players" "$(players "$base" "$crowd" "s$crowd-r$round")" "$base"
       echo "== health path ($duration, 64 connections)"
       local started
       started="$(machine_load)"
@@ -194,7 +200,8 @@ run_store() {
       label="postgres, 1 process"
       [ "${#bases[@]}" = 1 ] || label="postgres, ${#bases[@]} processes"
       load "$label: reports, 1 player" "$(players "${bases[0]}" 1 "$store-1-r$round")" "${bases[@]}"
-      load "$label: reports, 64 players" "$(players "${bases[0]}" 64 "$store-64-r$round")" "${bases[@]}"
+      load "$label: reports, $crowd players" "$(players "${bases[0]}" "$crowd" "$store-$crowd-r$round")" \
+        "${bases[@]}"
       stop_servers
       ;;
     *) echo "unknown store $store" >&2; exit 2 ;;
