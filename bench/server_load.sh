@@ -18,6 +18,8 @@
 # VEXEL_BENCH_PG_SYNC=off runs PostgreSQL with synchronous_commit off (commits
 # reach the OS, not the disk, before the answer: SQLite's NORMAL, roughly);
 # the default is on, every answer after its commit is on disk.
+# VEXEL_BENCH_SERVER_ARGS adds options to every vexel-server (for example
+# "--db-pool 16").
 # VEXEL_BENCH_ROUNDS=N runs every load N times, the stores taking turns (new
 # players each round), and gives each figure's median: on a shared machine
 # one run says little.
@@ -78,7 +80,7 @@ start_server() {
   local out="$2.out"
   "${as_sut[@]}" "$server_bin" --config "$root/bench/server_load_config.json" --db "$1" \
     --token-secret-file "$work/secret" --listen 127.0.0.1:0 --general-listen 127.0.0.1:0 \
-    --signing-key-file "$work/key" > "$out" 2> "$2" &
+    --signing-key-file "$work/key" ${VEXEL_BENCH_SERVER_ARGS:-} > "$out" 2> "$2" &
   server_pids+=($!)
   for _ in $(seq 200); do grep -q '^general listening' "$out" 2>/dev/null && break; sleep 0.05; done
   port="$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$out")"
