@@ -1,5 +1,6 @@
 #include "net/exchange_runner.hpp"
 
+#include <atomic>
 #include <deque>
 #include <future>
 #include <memory>
@@ -22,7 +23,10 @@ struct Pending {
 struct State {
     bool lockstep = false;
     std::deque<std::shared_ptr<Pending>> pending;  // lockstep only; main thread only
-    std::size_t inFlight = 0;                      // main thread only
+    // Sent and not yet handed on. Outside lockstep a pool thread takes back
+    // an outcome that could not be posted, so the count never stays up for
+    // an exchange that will not be handed on.
+    std::atomic<std::size_t> inFlight = 0;
     ExchangeRunner::TraceObserver trace;
 };
 
@@ -62,10 +66,12 @@ void ExchangeRunner::Send(engine::HttpRequest request, int kind, std::string pat
     }
     engine::ThreadPool::Default().Submit([request = std::move(request), done = std::move(done)]() mutable {
         engine::HttpResponse response = engine::HttpClient::Send(request);
-        MainThread::PostTask(std::any(), [response = std::move(response), done = std::move(done)](std::any) {
-            --S().inFlight;
-            if (done) done(response);
-        });
+        const bool posted =
+            MainThread::PostTask(std::any(), [response = std::move(response), done = std::move(done)](std::any) {
+                --S().inFlight;
+                if (done) done(response);
+            });
+        if (!posted) --S().inFlight;
     });
 }
 

@@ -5,12 +5,13 @@
 
 namespace net {
 
-void MainThread::PostTask(std::any arg, Handler handler) {
+bool MainThread::PostTask(std::any arg, Handler handler) {
     if (!instance_) {
         common::LogError("PostTask failed because instance_ is null");
-        return;
+        return false;
     }
     instance_->PostTask_(std::move(arg), std::move(handler));
+    return true;
 }
 
 void MainThread::PostTask_(std::any arg, Handler handler) {

@@ -15,8 +15,9 @@ class MainThread : public engine::Component {
 public:
     using Handler = std::function<void(std::any)>;
 
-    // Queues handler(arg) for the main thread; dropped (logged) with no instance.
-    static void PostTask(std::any arg, Handler handler);
+    // Queues handler(arg) for the main thread; dropped (logged, false) with no
+    // instance.
+    static bool PostTask(std::any arg, Handler handler);
     void PostTask_(std::any arg, Handler handler);
 
     static MainThread* Instance() { return instance_; }

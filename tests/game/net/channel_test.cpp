@@ -5,6 +5,8 @@
 #include "common/sha1.hpp"
 #include "engine/preferences.hpp"
 #include "engine/services/main_thread_queue.hpp"
+#include "engine/services/thread_pool.hpp"
+#include "net/exchange_runner.hpp"
 
 namespace {
 
@@ -248,6 +250,20 @@ TEST(MainThreadQueue, PostTaskWithoutTheComponentLogsAndDrops) {
     common::Log::RemoveSink(sink);
     EXPECT_FALSE(ran);
     EXPECT_NE(log.find("PostTask failed because instance_ is null"), std::string::npos);
+}
+
+TEST(MainThreadQueue, AnOutcomeNoMainThreadTakesIsNoLongerInFlight) {
+    // Outside lockstep with no main-thread component (a run that has ended):
+    // the dropped outcome must not count as in flight for whatever runs next.
+    ASSERT_EQ(net::MainThread::Instance(), nullptr);
+    net::ExchangeRunner::SetLockstep(false);
+    const std::size_t before = net::ExchangeRunner::InFlight();
+    engine::HttpRequest request;
+    request.url = "http://127.0.0.1:1/api/config/get";  // refused at once
+    request.connectTimeoutSeconds = 2;
+    net::ExchangeRunner::Send(request, 7, "/api/config/get", [](const engine::HttpResponse&) {});
+    engine::ThreadPool::Default().WaitIdle();
+    EXPECT_EQ(net::ExchangeRunner::InFlight(), before);
 }
 
 TEST(ChannelClock, TimeStampIncludesTheDevicesOffsetFromUtc) {
