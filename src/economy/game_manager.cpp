@@ -229,6 +229,13 @@ bool GameManager::StartOffline() {
         msg.msgType = common::InnerMessageType::RewardConfig;
         rewardDatas->DealMsg(msg);
     }
+    // Every fruit kind at 0, as the login reply lists them: a fruit won on the
+    // wheel can only be added to a kind the collection names.
+    if (config->contains("fruits")) {
+        common::InnerMsg msg((*config)["fruits"]);
+        msg.msgType = common::InnerMessageType::Fruit;
+        net::InnerMessageCenter::DealMsg(msg);
+    }
     TurntableFirstFree = true;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "economy/fruit_data.hpp"
 #include "economy/statistic_modul.hpp"
 #include "engine/engine.hpp"
+#include "engine/game_start.hpp"
 #include "engine/input/input.hpp"
 #include "engine/preferences.hpp"
 #include "engine/render/camera.hpp"
@@ -17,6 +18,7 @@
 #include "panels/panel_kit.hpp"
 #include "panels/redeem_panel.hpp"
 #include "panels/transaction_panel.hpp"
+#include "platform/game_components.hpp"
 #include "ui/loading_panel.hpp"
 #include "panels_fixture.hpp"
 
@@ -310,6 +312,19 @@ TEST_F(PanelsTest, TheFruitAlbumShowsTheCollectionAndReportsEachNewFruitOnce) {
     EXPECT_EQ(library->Count("fruit7"), 1);
     album->closeBtn->Click();
     EXPECT_FALSE(MaskControl());
+}
+
+TEST_F(PanelsTest, AFruitWonOfflineJoinsTheAlbum) {
+    platform::InstallGameStart();
+    engine::GameStartContext ctx{E(), true, ""};
+    ASSERT_TRUE(engine::GameStart::Run("offline", ctx));
+    StepSeconds(1);
+    auto* album = On<panels::FruitPanel>(UIManager::Instance()->secondUI->fruitPanel);
+    ASSERT_NE(album, nullptr);
+    album->RefreshFruitNum(economy::RewardCategory::fruit3, 1);
+    EXPECT_EQ(album->fruitData->fruitDic.value("2003", 0), 1);
+    EXPECT_EQ(album->numText->GetText(), "1/25");
+    EXPECT_FALSE(Logged("in the collection", common::LogLevel::Error));
 }
 
 }  // namespace
