@@ -14,7 +14,7 @@ cat > "$work/input.json" <<'JSON'
  {"frame":14,"touch":"up","x":700,"y":1530}]
 JSON
 
-for scene in TweenDemo RaycastDemo UiDemo EffectsDemo; do
+for scene in TweenDemo RaycastDemo UiDemo EffectsDemo ScrollDemo; do
   for run in 1 2; do
     "$bin" --headless --scene "$scene" --seed 42 --frames 90 --data-dir "$work/data$run" \
       --input "$work/input.json" --screenshot "89:$work/$scene-$run.png" --screenshot "30:$work/$scene-early-$run.png" \

@@ -32,7 +32,6 @@ constexpr float kBarInset = 4;
 constexpr float kBarMinLength = 60;
 constexpr float kBarHold = 0.8f;
 constexpr float kBarFade = 0.3f;
-constexpr common::Color kBarColor{0.25f, 0.12f, 0.5f, 0.45f};
 
 // A critically damped approach of `target`, velocity kept across frames.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
@@ -245,7 +244,7 @@ void ScrollView::DrawGraphic(DrawContext& ctx) {
     const float along = std::clamp(m_offset / max, 0.0f, 1.0f);
     const float top = r.y + r.h - along * (r.h - length);
     const float x1 = r.x + r.w - kBarInset;
-    common::Color color = kBarColor * GetColor();
+    common::Color color = GetColor();
     color.a *= m_barAlpha;
     ctx.DrawRect(gameObject()->LocalToWorld(), x1 - kBarWidth, top - length, x1, top, nullptr, 0, 0, 1, 1, color, color);
 }

@@ -30,6 +30,9 @@ public:
     static constexpr float kTapSlop = 24;
     static constexpr float kWheelStep = 160;
 
+    // The colour (the graphic's own, "color" in files) is the position bar's.
+    ScrollView() { m_color = {0.25f, 0.12f, 0.5f, 0.45f}; }
+
     GameObject* Content() const { return m_content; }
     // Takes `content` at its current place as the rest position (or, set
     // from a file, where it is when the view wakes).
