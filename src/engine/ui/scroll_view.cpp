@@ -234,8 +234,9 @@ void ScrollView::FadeBar(float dt) {
 
 void ScrollView::DrawGraphic(DrawContext& ctx) {
     RectTransform* rect = gameObject()->Rect();
+    if (m_barAlpha <= 0 || !rect) return;
     const float max = MaxOffset();
-    if (m_barAlpha <= 0 || max <= 0 || !rect) return;
+    if (max <= 0) return;
     const RectF r = rect->Rect();
     // The bar is to the view what the view is to the content; past an end
     // it shortens, as the content does not fill the view there.
