@@ -42,6 +42,7 @@ struct Exchange {
     bool tooLarge = false;  // the rest of the body is read and dropped, then refused
     bool answered = false;  // a refusal was queued while the body was still arriving
     SteadyClock::time_point start = SteadyClock::now();
+    std::string logLine;    // written once the reply has gone out
 };
 
 // What the header deadline needs to know of a connection.
@@ -165,16 +166,18 @@ struct HttpListener::State {
     int libraryLogLines = 0;
     int libraryLogDropped = 0;
 
-    void LogLine(const std::string& method, const std::string& path, const BackendResponse& response,
-                 SteadyClock::time_point start) const {
-        double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+    // The request's log line, timed now and written once the reply has been
+    // sent: the log's lock and its write stay out of the client's wait.
+    void LogLine(Exchange& exchange, const std::string& method, const std::string& path,
+                 const BackendResponse& response) const {
+        double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - exchange.start).count();
         std::ostringstream line;
         line.imbue(std::locale::classic());
         line.setf(std::ios::fixed);
         line.precision(2);
         line << "vexel-server: " << name << ' ' << method << ' ' << path << " player " << response.playerId
              << " code " << response.code << ' ' << ms << " ms";
-        common::LogInfo(line.str());
+        exchange.logLine = line.str();
     }
 
     static BackendResponse Refusal(int status, int code, const std::string& message) {
@@ -207,7 +210,7 @@ struct HttpListener::State {
     MHD_Result Refuse(MHD_Connection* connection, Exchange& exchange, const char* method, const char* url,
                       const BackendResponse& response) const {
         exchange.answered = true;
-        LogLine(method, url, response, exchange.start);
+        LogLine(exchange, method, url, response);
         return Queue(connection, response, true);
     }
 
@@ -258,7 +261,7 @@ struct HttpListener::State {
         if (exchange->answered) return MHD_YES;
         if (exchange->tooLarge) {
             BackendResponse refusal = BodyTooLarge();
-            LogLine(method, url, refusal, exchange->start);
+            LogLine(*exchange, method, url, refusal);
             return Queue(connection, refusal, false);
         }
 
@@ -273,7 +276,7 @@ struct HttpListener::State {
             if (!Inflate(exchange->body, encoding == "gzip", limits.maxBody, request.body, tooLarge)) {
                 BackendResponse refusal = tooLarge ? BodyTooLarge()
                                                    : Refusal(400, kCodeBadArgument, "the packed request body is broken");
-                LogLine(method, url, refusal, exchange->start);
+                LogLine(*exchange, method, url, refusal);
                 return Queue(connection, refusal, false);
             }
         } else {
@@ -290,7 +293,7 @@ struct HttpListener::State {
             common::LogError("vexel-server: " + name + " " + request.path + " failed: " + e.what());
             response = Refusal(500, kCodeInternal, "the server could not handle the request");
         }
-        if (logRequests && request.path != "/health") LogLine(method, url, response, exchange->start);
+        if (logRequests && request.path != "/health") LogLine(*exchange, method, url, response);
         return Queue(connection, response, false);
     }
 
@@ -358,7 +361,9 @@ MHD_Result OnAccess(void* cls, MHD_Connection* connection, const char* url, cons
 }
 
 void OnCompleted(void* cls, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
-    delete static_cast<Exchange*>(*context);
+    auto* exchange = static_cast<Exchange*>(*context);
+    if (exchange && !exchange->logLine.empty()) common::LogInfo(exchange->logLine);
+    delete exchange;
     *context = nullptr;
     static_cast<HttpListener::State*>(cls)->MarkHeaders(connection, false);
 }
