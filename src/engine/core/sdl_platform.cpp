@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstring>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -216,18 +217,28 @@ public:
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
         if (!surface) return;
         const auto& src = m_canvas.Canvas();
-        std::vector<SDL_Rect> rects;
+        const Uint32 format = surface->format->format;
+        const bool directCopy = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+        m_rects.clear();
         for (const PixelRect& d : damage) {
             const int w = std::min(d.w, surface->w - d.x), h = std::min(d.h, surface->h - d.y);
             if (w <= 0 || h <= 0) continue;
             const std::uint32_t* from = src.Pixels().data() + static_cast<std::size_t>(d.y) * src.Width() + d.x;
             auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(d.y) * surface->pitch +
                        d.x * surface->format->BytesPerPixel;
-            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, src.Width() * 4, surface->format->format, to,
-                              surface->pitch);
-            rects.push_back({d.x, d.y, w, h});
+            if (directCopy) {
+                // Same layout (the frame is opaque, so a padding byte in
+                // place of alpha gets the same 0xFF): plain row copies.
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * surface->pitch, from + static_cast<std::size_t>(y) * src.Width(),
+                                static_cast<std::size_t>(w) * 4);
+            } else {
+                SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, src.Width() * 4, surface->format->format, to,
+                                  surface->pitch);
+            }
+            m_rects.push_back({d.x, d.y, w, h});
         }
-        SDL_UpdateWindowSurfaceRects(m_window, rects.data(), static_cast<int>(rects.size()));
+        SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), static_cast<int>(m_rects.size()));
     }
 
 private:
@@ -243,6 +254,7 @@ private:
 
     SDL_Window* m_window;
     DamageCanvas m_canvas;
+    std::vector<SDL_Rect> m_rects;  // kept: no allocation per frame
 };
 
 class SdlPlatform : public Platform {

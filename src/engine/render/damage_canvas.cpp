@@ -190,9 +190,7 @@ void DamageCanvas::DrawBands() {
     // once per tile: the rasteriser's set-up per row is paid per run.
     for (int ty = 0; ty < m_tilesY; ++ty) {
         const std::size_t rowStart = static_cast<std::size_t>(ty) * m_tilesX;
-        int lowest = kNothing;
-        for (int tx = 0; tx < m_tilesX; ++tx)
-            if (m_redrawn[rowStart + tx]) lowest = std::min(lowest, m_drawFrom[rowStart + tx]);
+        const int lowest = m_bandLowest[static_cast<std::size_t>(ty)];
         if (lowest == kNothing) continue;
         const PixelRect band = TileRect(0, ty);
         for (std::size_t i = static_cast<std::size_t>(lowest); i < m_current.size(); ++i) {
@@ -290,6 +288,8 @@ void DamageCanvas::End() {
 
     std::vector<std::uint8_t>& redrawn = m_redrawn;
     redrawn.assign(tileCount, 0);
+    m_bandLowest.assign(static_cast<std::size_t>(m_tilesY), kNothing);
+    m_bandRedrawn.assign(static_cast<std::size_t>(m_tilesY), 0);
     m_drawFrom.resize(tileCount);
     m_pixelsRedrawn = 0;
     for (std::size_t t = 0; t < tileCount; ++t) {
@@ -360,6 +360,9 @@ void DamageCanvas::End() {
         tile.count = n;
         tile.hash = h;
         redrawn[t] = 1;
+        const std::size_t band = t / static_cast<std::size_t>(m_tilesX);
+        m_bandRedrawn[band] = 1;
+        m_bandLowest[band] = std::min(m_bandLowest[band], m_drawFrom[t]);
         m_pixelsRedrawn += static_cast<std::int64_t>(rect.w) * rect.h;
     }
     DrawBands();
@@ -371,9 +374,15 @@ void DamageCanvas::BuildDamage(const std::vector<std::uint8_t>& redrawn) {
     m_damage.clear();
     // Runs of redrawn tiles per tile row; a run exactly below one of the
     // last row's runs extends it.
-    std::vector<std::size_t> open, next;
+    std::vector<std::size_t>& open = m_open;
+    std::vector<std::size_t>& next = m_next;
+    open.clear();
     for (int ty = 0; ty < m_tilesY; ++ty) {
         next.clear();
+        if (!m_bandRedrawn[static_cast<std::size_t>(ty)]) {
+            open.clear();
+            continue;
+        }
         for (int tx = 0; tx < m_tilesX;) {
             if (!redrawn[static_cast<std::size_t>(ty) * m_tilesX + tx]) {
                 ++tx;

@@ -122,6 +122,10 @@ private:
     // what the tile starts from, or kNothing.
     static constexpr int kNothing = 1 << 30;
     std::vector<int> m_drawFrom;
+    // Per band of tiles: whether any was redrawn, and the lowest m_drawFrom.
+    std::vector<std::uint8_t> m_bandRedrawn;
+    std::vector<int> m_bandLowest;
+    std::vector<std::size_t> m_open, m_next;  // scratch for BuildDamage
     std::vector<PixelRect> m_damage;
     std::int64_t m_pixelsRedrawn = 0;
     Color m_clear;

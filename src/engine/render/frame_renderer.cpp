@@ -21,19 +21,18 @@ void Erase(std::vector<T*>& v, T* item) {
     v.erase(std::remove(v.begin(), v.end(), item), v.end());
 }
 
-bool UnderCanvas(const GameObject* o) {
-    for (const GameObject* p = o; p; p = p->Parent())
-        if (p->GetComponent<Canvas>()) return true;
-    return false;
+// The object's first live component of the role (as GetComponent finds it).
+Component* FirstOfRole(const GameObject* o, Component::UiRole role) {
+    for (const auto& c : o->Components())
+        if (c->GetUiRole() == role && !c->IsDestroyedComponent()) return c.get();
+    return nullptr;
 }
 
-struct Item {
-    int order;
-    float depth;
-    std::uint64_t serial;
-    Renderer2D* renderer;
-    Canvas* canvas;
-};
+bool UnderCanvas(const GameObject* o) {
+    for (const GameObject* p = o; p; p = p->Parent())
+        if (FirstOfRole(p, Component::UiRole::Canvas)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -59,17 +58,19 @@ void FrameRenderer::FitCanvases(int w, int h) {
 void FrameRenderer::CollectGraphics(GameObject* o, std::vector<Graphic*>& out) {
     if (!o->ActiveInHierarchy()) return;
     for (const auto& c : o->Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled()) out.push_back(g);
+        if (c->GetUiRole() == Component::UiRole::Graphic && c->IsActiveAndEnabled())
+            out.push_back(static_cast<Graphic*>(c.get()));
     for (const auto& child : o->Children()) CollectGraphics(child.get(), out);
 }
 
 void FrameRenderer::DrawUiTree(GameObject* o, DrawContext& ctx, float alpha) {
     if (!o->ActiveInHierarchy()) return;
-    if (auto* group = o->GetComponent<CanvasGroup>(); group && group->Enabled()) alpha *= group->Alpha();
+    if (auto* group = static_cast<CanvasGroup*>(FirstOfRole(o, Component::UiRole::CanvasGroup)); group && group->Enabled())
+        alpha *= group->Alpha();
     if (alpha <= 0) return;
     const bool hadClip = ctx.HasClip();
     const ClipRect savedClip = ctx.Clip();
-    if (auto* mask = o->GetComponent<RectMask2D>(); mask && mask->Enabled()) {
+    if (auto* mask = static_cast<RectMask2D*>(FirstOfRole(o, Component::UiRole::Mask)); mask && mask->Enabled()) {
         ctx.IntersectClip(mask->ScreenClip(ctx.WorldToScreen()));
         if (ctx.Clip().Empty()) {
             ctx.RestoreClip(hadClip, savedClip);
@@ -78,7 +79,8 @@ void FrameRenderer::DrawUiTree(GameObject* o, DrawContext& ctx, float alpha) {
     }
     ctx.SetAlpha(alpha);
     for (const auto& c : o->Components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled()) g->DrawGraphic(ctx);
+        if (c->GetUiRole() == Component::UiRole::Graphic && c->IsActiveAndEnabled())
+            static_cast<Graphic*>(c.get())->DrawGraphic(ctx);
     for (const auto& child : o->Children()) DrawUiTree(child.get(), ctx, alpha);
     ctx.SetAlpha(alpha);
     ctx.RestoreClip(hadClip, savedClip);
@@ -100,30 +102,36 @@ void FrameRenderer::Render(Engine& engine, RenderBackend& backend) {
     FitCanvases(w, h);
     DrawContext ctx(backend, cam->WorldToScreen(w, h));
 
-    std::vector<Item> items;
-    std::vector<Canvas*> overlays;
-    items.reserve(m_renderers.Size() + m_canvases.size());
+    // Kept between frames: no allocation per frame.
+    std::vector<Item>& items = m_items;
+    std::vector<Canvas*>& overlays = m_overlays;
+    items.clear();
+    overlays.clear();
     m_renderers.ForEach([&](Renderer2D* r) {
         GameObject* o = r->gameObject();
-        items.push_back({r->SortingOrder(), o->Position().z, o->Serial(), r, nullptr});
+        items.push_back({r->SortingOrder(), o->Position().z, o->Serial(), static_cast<int>(items.size()), r, nullptr});
     });
     for (Canvas* c : m_canvases) {
         GameObject* o = c->gameObject();
         if (o->Parent() && UnderCanvas(o->Parent())) continue;
         if (c->RenderMode() == CanvasRenderMode::ScreenSpaceOverlay) overlays.push_back(c);
-        else items.push_back({c->SortingOrder(), o->Position().z, o->Serial(), nullptr, c});
+        else items.push_back({c->SortingOrder(), o->Position().z, o->Serial(), static_cast<int>(items.size()), nullptr, c});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    // Ties keep the order they were listed in (a sort that needs no buffer).
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.depth != b.depth) return a.depth > b.depth;
-        return a.serial < b.serial;
+        if (a.serial != b.serial) return a.serial < b.serial;
+        return a.index < b.index;
     });
     for (const Item& it : items) {
         if (it.renderer) it.renderer->Draw(ctx);
         else DrawCanvas(it.canvas, ctx);
     }
-    std::stable_sort(overlays.begin(), overlays.end(),
-                     [](Canvas* a, Canvas* b) { return a->SortingOrder() < b->SortingOrder(); });
+    // A handful: sorted in place, ties in the order listed.
+    for (std::size_t i = 1; i < overlays.size(); ++i)
+        for (std::size_t j = i; j > 0 && overlays[j]->SortingOrder() < overlays[j - 1]->SortingOrder(); --j)
+            std::swap(overlays[j], overlays[j - 1]);
     for (Canvas* c : overlays) DrawCanvas(c, ctx);
 
     // Immediate-mode overlays, laid out on the reference screen.

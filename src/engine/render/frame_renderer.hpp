@@ -9,6 +9,7 @@
 #include "engine/scene/affine.hpp"
 #include "engine/scene/live_list.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,11 +71,22 @@ private:
     void DrawCanvas(Canvas* canvas, DrawContext& ctx);
     void DrawUiTree(GameObject* o, DrawContext& ctx, float alpha);
 
+    struct Item {
+        int order;
+        float depth;
+        std::uint64_t serial;
+        int index;  // place in the list, for ties
+        Renderer2D* renderer;
+        Canvas* canvas;
+    };
+
     LiveList<Renderer2D, &Renderer2D::liveSlot> m_renderers;
     std::vector<Canvas*> m_canvases;
     std::vector<Camera*> m_cameras;
     std::vector<Component*> m_guiClients;
     Gui m_gui;
+    std::vector<Item> m_items;
+    std::vector<Canvas*> m_overlays;
 };
 
 }  // namespace engine

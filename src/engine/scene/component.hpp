@@ -18,6 +18,7 @@
 #include "engine/routine/routine_scheduler.hpp"
 #include "engine/tween/tween.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,6 +91,15 @@ public:
     Tween Invoke(float delay, std::function<void()> callback);
 
     LifetimeToken Token() const { return m_life; }
+
+    // What the frame's walk over the UI looks for, set by those classes
+    // themselves: a byte to test instead of a dynamic_cast per component.
+    enum class UiRole : std::uint8_t { None, Graphic, Canvas, CanvasGroup, Mask };
+    UiRole GetUiRole() const { return m_uiRole; }
+    bool IsDestroyedComponent() const { return m_destroyed; }
+
+protected:
+    UiRole m_uiRole = UiRole::None;
 
 private:
     friend class GameObject;

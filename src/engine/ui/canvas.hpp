@@ -21,6 +21,7 @@ enum class CanvasRenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace 
 
 class Canvas : public Component {
 public:
+    Canvas() { m_uiRole = UiRole::Canvas; }
     CanvasRenderMode RenderMode() const { return m_mode; }
     void SetRenderMode(CanvasRenderMode mode) { m_mode = mode; }
     int SortingOrder() const { return m_sortingOrder; }
@@ -50,6 +51,7 @@ private:
 // Opacity and input switch for a UI subtree (a fading panel).
 class CanvasGroup : public Component {
 public:
+    CanvasGroup() { m_uiRole = UiRole::CanvasGroup; }
     float Alpha() const { return m_alpha; }
     void SetAlpha(float alpha) { m_alpha = alpha; }
     bool Interactable() const { return m_interactable; }

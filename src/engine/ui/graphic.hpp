@@ -13,6 +13,7 @@ class DrawContext;
 
 class Graphic : public Component {
 public:
+    Graphic() { m_uiRole = UiRole::Graphic; }
     common::Color GetColor() const { return m_color; }
     void SetColor(common::Color color) { m_color = color; }
     float Alpha() const { return m_color.a; }

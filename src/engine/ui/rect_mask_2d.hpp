@@ -12,6 +12,7 @@ namespace engine {
 
 class RectMask2D : public Component {
 public:
+    RectMask2D() { m_uiRole = UiRole::Mask; }
     // The mask's rectangle in screen pixels.
     ClipRect ScreenClip(const Affine2D& worldToScreen) const;
     // Whether a world point lies inside the mask's rectangle.
