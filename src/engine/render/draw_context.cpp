@@ -70,6 +70,7 @@ void DrawContext::DrawRect(const Affine2D& localToWorld, float x0, float y0, flo
     const Affine2D m = m_worldToScreen * localToWorld;
     QuadDesc q;
     q.texture = texture;
+    if (texture) texture->MarkDrawn();  // file textures keep their pixels while drawn
     q.corners[0] = m.Apply({x0, y1});  // top left shows (u0, v0)
     q.corners[1] = m.Apply({x1, y1});
     q.corners[2] = m.Apply({x1, y0});

@@ -40,7 +40,7 @@ void Premultiply(const png_byte* rgba, int width, std::uint32_t* out) {
 
 }  // namespace
 
-PngResult ReadPng(const std::string& filePath, bool halve) {
+PngResult ReadPng(const std::string& filePath, PngSize size) {
     PngResult result;
     std::FILE* file = std::fopen(filePath.c_str(), "rb");
     if (!file) {
@@ -99,7 +99,8 @@ PngResult ReadPng(const std::string& filePath, bool halve) {
     if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4) png_error(png, "unexpected row layout");
 
     const int width = static_cast<int>(w), height = static_cast<int>(h);
-    const bool half = halve && Texture::HalvedForScreen(width, height);
+    const bool half =
+        size == PngSize::Half || (size == PngSize::ForScreen && Texture::HalvedForScreen(width, height));
     state->row.resize(static_cast<std::size_t>(width) * 4);
     if (!half) {
         state->pixels.resize(static_cast<std::size_t>(width) * height);

@@ -21,9 +21,15 @@ struct PngResult {
     std::string error;                 // why, when Failed
 };
 
-// `halve` asks for the half-size copy when Texture::HalvedForScreen says so
-// for the image's size. NotHandled for files this reader leaves to SDL_image
-// (not a PNG signature, interlaced images).
-PngResult ReadPng(const std::string& filePath, bool halve);
+enum class PngSize {
+    Whole,
+    ForScreen,  // half size when Texture::HalvedForScreen says so for the image's size
+    Half,
+};
+
+// NotHandled for files this reader leaves to SDL_image (not a PNG
+// signature, interlaced images).
+PngResult ReadPng(const std::string& filePath, PngSize size);
+
 
 }  // namespace engine

@@ -74,7 +74,7 @@ SpriteAtlasPtr LoadSheet(const std::string& path) {
     const std::string png = common::Paths::FindAsset(path + ".png");
     const std::string index = common::Paths::FindAsset(path + ".json");
     if (png.empty() || index.empty()) return nullptr;
-    TexturePtr tex = Resources::DecodePng(png);
+    TexturePtr tex = Resources::FileTexture(png, false);
     auto text = ReadFile(index);
     if (!tex || !text) return nullptr;
     common::Json json;
@@ -195,15 +195,20 @@ TexturePtr DecodeWithSdl(const std::string& filePath) {
     return tex;
 }
 
-TexturePtr DecodeImage(const std::string& filePath, bool forScreen) {
+// `releasable`: what the row reader read may later give its pixels back
+// while undrawn (Texture::SetSource).
+TexturePtr DecodeImage(const std::string& filePath, bool forScreen, bool releasable) {
     // The header is read first: a file claiming a vast size would otherwise
     // make the decoder ask for the whole bitmap's memory up front.
     if (std::string why; !Resources::CheckPngSize(filePath, &why)) {
         common::LogWarning("cannot read " + why);
         return nullptr;
     }
-    PngResult png = ReadPng(filePath, forScreen);
-    if (png.status == PngRead::Done) return png.texture;
+    PngResult png = ReadPng(filePath, forScreen ? PngSize::ForScreen : PngSize::Whole);
+    if (png.status == PngRead::Done) {
+        if (releasable) png.texture->SetSource(filePath);
+        return png.texture;
+    }
     if (png.status == PngRead::Failed) {
         common::LogWarning("cannot read image " + filePath + ": " + png.error);
         return nullptr;
@@ -214,16 +219,20 @@ TexturePtr DecodeImage(const std::string& filePath, bool forScreen) {
 
 }  // namespace
 
-TexturePtr Resources::DecodePng(const std::string& filePath) { return DecodeImage(filePath, false); }
+TexturePtr Resources::FileTexture(const std::string& filePath, bool forScreen) {
+    return DecodeImage(filePath, forScreen, true);
+}
 
-TexturePtr Resources::DecodePngForScreen(const std::string& filePath) { return DecodeImage(filePath, true); }
+TexturePtr Resources::DecodePng(const std::string& filePath) { return DecodeImage(filePath, false, false); }
+
+TexturePtr Resources::DecodePngForScreen(const std::string& filePath) { return DecodeImage(filePath, true, false); }
 
 TexturePtr Resources::LoadTexture(const std::string& path) {
     auto& cache = TheCache().textures;
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     const std::string file = FindFile(path, {".png"});
     if (file.empty()) return nullptr;
-    TexturePtr tex = DecodePngForScreen(file);
+    TexturePtr tex = Resources::FileTexture(file, true);
     if (tex) cache[path] = tex;
     return tex;
 }

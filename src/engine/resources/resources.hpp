@@ -50,6 +50,11 @@ public:
     // The same, kept as the screen needs it (Texture::ForScreen), without
     // ever holding the full-size bitmap when it is kept at half size.
     static TexturePtr DecodePngForScreen(const std::string& filePath);
+    // The texture of an image file as the caches keep it: decoded now (so a
+    // panel shows its art the frame it opens), kept as the screen needs it
+    // when `forScreen`, and able to give its pixels back while it goes
+    // undrawn (see Texture).
+    static TexturePtr FileTexture(const std::string& filePath, bool forScreen);
     // Images larger than this on either side are refused before decoding.
     static constexpr std::uint32_t kMaxImageSide = 8192;
     // False (and why, naming the file) when a PNG header claims a size

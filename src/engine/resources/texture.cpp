@@ -1,17 +1,88 @@
 #include "engine/resources/texture.hpp"
 
+#include "common/log.hpp"
+#include "engine/core/frame_stats.hpp"
+#include "engine/core/time.hpp"
+#include "engine/resources/png_reader.hpp"
+
 #include <atomic>
+#include <unordered_set>
 
 namespace engine {
 namespace {
 std::atomic<std::uint64_t> g_nextId{1};
 std::atomic<int> g_reduction{1};
+
+// File textures, for the sweep (main thread only, as drawing is).
+std::unordered_set<const Texture*>& FileTextures() {
+    static auto* set = new std::unordered_set<const Texture*>();  // outlives static teardown
+    return *set;
 }
+std::int64_t g_drawnFrames = 0;  // frames in which anything was drawn
+std::int64_t g_lastFrame = -1;   // Time::FrameCount() of the last of them
+std::int64_t g_lastSweep = 0;
+}  // namespace
 
 Texture::Texture(int width, int height, std::vector<std::uint32_t> premultiplied)
     : m_width(width), m_height(height), m_storedWidth(width), m_storedHeight(height),
       m_pixels(std::move(premultiplied)), m_id(g_nextId++) {
     m_pixels.resize(static_cast<std::size_t>(width) * height);
+}
+
+Texture::~Texture() {
+    if (!m_source.empty()) FileTextures().erase(this);
+}
+
+void Texture::SetSource(std::string filePath) {
+    if (m_source.empty()) FileTextures().insert(this);
+    m_source = std::move(filePath);
+    m_lastDrawn = g_drawnFrames;
+}
+
+void Texture::Restore() const {
+    m_resident = true;
+    m_lastDrawn = g_drawnFrames;
+    FrameNote("image-decode");
+    const bool halved = m_storedWidth != m_width || m_storedHeight != m_height;
+    PngResult png = ReadPng(m_source, halved ? PngSize::Half : PngSize::Whole);
+    if (png.status == PngRead::Done && png.texture->m_width == m_width && png.texture->m_height == m_height) {
+        m_pixels = std::move(png.texture->m_pixels);
+        return;
+    }
+    // The file changed or went since it was first looked at: drawn clear.
+    common::LogWarning("cannot read image " + m_source + (png.error.empty() ? ": it changed" : ": " + png.error));
+    m_pixels.assign(static_cast<std::size_t>(m_storedWidth) * m_storedHeight, 0);
+}
+
+void Texture::MarkDrawn() const {
+    const std::int64_t frame = Time::FrameCount();
+    if (frame != g_lastFrame) {  // the first quad of a newly drawn frame
+        g_lastFrame = frame;
+        ++g_drawnFrames;
+        if (g_drawnFrames - g_lastSweep >= kSweepFrames) {
+            g_lastSweep = g_drawnFrames;
+            ReleaseIdle(kIdleFrames);
+        }
+    }
+    m_lastDrawn = g_drawnFrames;
+}
+
+std::size_t Texture::ReleaseIdle(std::int64_t idleFrames) {
+    std::size_t freed = 0;
+    for (const Texture* tex : FileTextures()) {
+        if (!tex->m_resident || g_drawnFrames - tex->m_lastDrawn < idleFrames) continue;
+        freed += tex->m_pixels.size() * sizeof(std::uint32_t);
+        std::vector<std::uint32_t>().swap(tex->m_pixels);
+        tex->m_resident = false;
+    }
+    return freed;
+}
+
+std::size_t Texture::ResidentFileBytes() {
+    std::size_t bytes = 0;
+    for (const Texture* tex : FileTextures())
+        if (tex->m_resident) bytes += tex->m_pixels.size() * sizeof(std::uint32_t);
+    return bytes;
 }
 
 void Texture::SetScreenReduction(int factor) { g_reduction = factor == 2 ? 2 : 1; }

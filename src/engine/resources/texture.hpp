@@ -8,11 +8,18 @@
 // size (ForScreen), each texel the average of four, which is both what the
 // screen shows and a quarter of the memory. StoredWidth/StoredHeight give
 // the size of Pixels().
+//
+// A texture read from an image file (SetSource) holds its pixels only while
+// it is drawn: they are given back once the texture has gone undrawn for
+// kIdleFrames drawn frames (the art of a closed panel, the loading screen),
+// and read again from the file when it is next drawn. Drawing code calls
+// MarkDrawn for every quad it draws.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -20,6 +27,12 @@ namespace engine {
 class Texture {
 public:
     Texture(int width, int height, std::vector<std::uint32_t> premultiplied);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    // These pixels were read from the PNG `filePath` (by the row reader, at
+    // the kept size): they may be given back while undrawn and read again.
+    void SetSource(std::string filePath);
     // From straight (not premultiplied) RGBA bytes.
     static std::shared_ptr<Texture> FromRgba(int width, int height, const std::uint8_t* rgba, int pitch);
     // A 1 x 1 white texture (plain rectangles are drawn with it).
@@ -29,9 +42,25 @@ public:
     int Height() const { return m_height; }
     int StoredWidth() const { return m_storedWidth; }
     int StoredHeight() const { return m_storedHeight; }
-    const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
+    const std::vector<std::uint32_t>& Pixels() const {
+        if (!m_resident) Restore();
+        return m_pixels;
+    }
     // A stored pixel (x < StoredWidth, y < StoredHeight).
-    std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_storedWidth + x]; }
+    std::uint32_t Pixel(int x, int y) const { return Pixels()[static_cast<std::size_t>(y) * m_storedWidth + x]; }
+
+    // This texture is drawn in the current frame.
+    void MarkDrawn() const;
+    // Whether the pixels are in memory now.
+    bool Resident() const { return m_resident; }
+    // Gives back the pixels of the file textures not drawn for `idleFrames`
+    // drawn frames; the bytes freed. MarkDrawn runs it every kSweepFrames
+    // drawn frames with kIdleFrames.
+    static std::size_t ReleaseIdle(std::int64_t idleFrames);
+    // Bytes of file textures' pixels in memory now.
+    static std::size_t ResidentFileBytes();
+    static constexpr std::int64_t kIdleFrames = 600;
+    static constexpr std::int64_t kSweepFrames = 30;
 
     // Images loaded from now on are kept at 1 / `factor` of their size
     // (1 or 2; the window sets it once from its scale; headless keeps 1).
@@ -57,13 +86,18 @@ public:
     void SetNative(std::shared_ptr<void> native) const { m_native = std::move(native); }
 
 private:
+    void Restore() const;
+
     int m_width;
     int m_height;
     int m_storedWidth;
     int m_storedHeight;
-    std::vector<std::uint32_t> m_pixels;
+    mutable std::vector<std::uint32_t> m_pixels;
     std::uint64_t m_id;
     mutable std::shared_ptr<void> m_native;
+    std::string m_source;  // the image file, for textures that can give their pixels back
+    mutable bool m_resident = true;
+    mutable std::int64_t m_lastDrawn = 0;  // in drawn frames
 };
 
 using TexturePtr = std::shared_ptr<const Texture>;

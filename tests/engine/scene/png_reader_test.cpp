@@ -1,4 +1,5 @@
 #include "common/test_folder.hpp"
+#include "engine/core/time.hpp"
 #include "engine/resources/resources.hpp"
 #include "engine/resources/texture.hpp"
 
@@ -8,6 +9,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -168,6 +170,61 @@ TEST(PngReader, DamagedFilesGiveNullNotACrash) {
         ReductionGuard half(2);
         EXPECT_EQ(engine::Resources::DecodePngForScreen(file), nullptr) << i;
     }
+}
+
+// Art read from files holds its pixels only while drawn: given back after
+// going undrawn, read again the same when next needed.
+TEST(FileTextures, GiveTheirPixelsBackWhileUndrawnAndReadThemAgainTheSame) {
+    const auto dir = testing_support::FreshTestFolder("png-reader");
+    ReductionGuard half(2);
+    const std::string drawnFile = (dir / "drawn.png").string(), idleFile = (dir / "idle.png").string();
+    WritePng(drawnFile, {"rgba", PNG_COLOR_TYPE_RGBA, 8}, 67, 65, 1);
+    WritePng(idleFile, {"rgb", PNG_COLOR_TYPE_RGB, 8}, 70, 70, 2);
+    const auto drawn = engine::Resources::FileTexture(drawnFile, true);
+    const auto idle = engine::Resources::FileTexture(idleFile, false);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_TRUE(drawn->Resident());  // decoded at once: a panel's art is there the frame it opens
+    const auto drawnPixels = engine::Resources::DecodePngForScreen(drawnFile)->Pixels();
+    const auto idlePixels = engine::Resources::DecodePng(idleFile)->Pixels();
+    EXPECT_EQ(drawn->Pixels(), drawnPixels);
+    EXPECT_EQ(drawn->StoredWidth(), 34);
+    EXPECT_EQ(idle->Pixels(), idlePixels);
+
+    // Frames go by with only one of them drawn.
+    engine::Time::Reset();
+    for (int frame = 0; frame < engine::Texture::kIdleFrames + 2 * engine::Texture::kSweepFrames; ++frame) {
+        engine::Time::BeginFrame(engine::Time::kFixedStep);
+        drawn->MarkDrawn();
+    }
+    EXPECT_TRUE(drawn->Resident());
+    EXPECT_FALSE(idle->Resident());
+    EXPECT_EQ(idle->Pixels(), idlePixels);  // read again, the same
+    EXPECT_TRUE(idle->Resident());
+
+    // The half-size copy reads back at its kept size too.
+    EXPECT_GT(engine::Texture::ReleaseIdle(0), 0u);
+    EXPECT_FALSE(drawn->Resident());
+    EXPECT_EQ(drawn->Pixels(), drawnPixels);
+    EXPECT_EQ(drawn->StoredWidth(), 34);
+    engine::Time::Reset();
+}
+
+TEST(FileTextures, AFileThatChangesWhileReleasedIsDrawnClearNotOutOfBounds) {
+    const auto dir = testing_support::FreshTestFolder("png-reader");
+    const std::string file = (dir / "art.png").string();
+    WritePng(file, {"rgba", PNG_COLOR_TYPE_RGBA, 8}, 20, 10, 4);
+    const auto tex = engine::Resources::FileTexture(file, false);
+    ASSERT_NE(tex, nullptr);
+    engine::Texture::ReleaseIdle(0);
+    WritePng(file, {"rgba", PNG_COLOR_TYPE_RGBA, 8}, 8, 8, 4);  // smaller now
+    EXPECT_EQ(tex->Pixels(), std::vector<std::uint32_t>(200, 0u));
+    engine::Texture::ReleaseIdle(0);
+    std::filesystem::remove(file);  // gone
+    EXPECT_EQ(tex->Pixels(), std::vector<std::uint32_t>(200, 0u));
+    // A damaged file gives no texture at all, as before.
+    std::ofstream(file, std::ios::binary) << "\x89PNG\r\n\x1a\n broken";
+    EXPECT_EQ(engine::Resources::FileTexture(file, false), nullptr);
 }
 
 }  // namespace
