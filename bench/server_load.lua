@@ -1,6 +1,6 @@
--- wrk script: every request is a fresh, correctly signed reward report (one
--- shot of 3 bubbles for 90 coins) with a guid of its own, so each one is
--- checked, credited and stored. Needs TOKEN (or TOKENS) and KEY in the
+-- wrk script: every request carries fresh, correctly signed reward reports
+-- (each one shot of 3 bubbles for 90 coins) with guids of their own, so each
+-- one is checked, credited and stored. Needs TOKEN (or TOKENS) and KEY in the
 -- environment.
 local bit = require("bit")
 local band, bor, bxor, bnot, lshift, rol, tobit, tohex =
@@ -68,12 +68,20 @@ function init(args)
   assert(sha1("abc") == "a9993e364706816aba3e25717850c26c9cd0d89d", "sha1 self-check")
 end
 
+-- REPORTS (default 1) reports per request, as a device sends the ones it
+-- has pending.
+local per_request = tonumber(os.getenv("REPORTS") or "1")
+
 function request()
-  guid = guid + 1
   turn = turn % #tokens + 1
   local token = tokens[turn]
-  local rewards = '[{"guid":' .. guid .. ',"origin":1,"bubble_num":3,"free_turntable":0,' ..
-    '"rewards":[{"type":2,"amount":"90","fixed_num":0,"level":0}]}]'
+  local list = {}
+  for i = 1, per_request do
+    guid = guid + 1
+    list[i] = '{"guid":' .. guid .. ',"origin":1,"bubble_num":3,"free_turntable":0,' ..
+      '"rewards":[{"type":2,"amount":"90","fixed_num":0,"level":0}]}'
+  end
+  local rewards = "[" .. table.concat(list, ",") .. "]"
   local signature = sha1(token .. "rewards=" .. rewards .. key)
   local body = "rewards=" .. urlencode(rewards) .. "&signature=" .. signature
   return wrk.format("POST", "/api/reward/handle", {

@@ -18,6 +18,10 @@
 # VEXEL_BENCH_PG_SYNC=off runs PostgreSQL with synchronous_commit off (commits
 # reach the OS, not the disk, before the answer: SQLite's NORMAL, roughly);
 # the default is on, every answer after its commit is on disk.
+# VEXEL_BENCH_REPORTS=N sends N reports in each request (default 1), as a
+# device does with the ones it has pending; the rates are reports/s.
+# Each report line also gives the CPU time the servers and PostgreSQL spent
+# per report, which other work on the machine moves less than the rates.
 # VEXEL_BENCH_SERVER_ARGS adds options to every vexel-server (for example
 # "--db-pool 16").
 # VEXEL_BENCH_ROUNDS=N runs every load N times, the stores taking turns (new
@@ -43,6 +47,7 @@ fi
 
 rounds="${VEXEL_BENCH_ROUNDS:-1}"
 crowd="${VEXEL_BENCH_PLAYERS:-256}"
+per_request="${VEXEL_BENCH_REPORTS:-1}"
 cores="$(nproc)"
 wrk_cpus="${VEXEL_BENCH_WRK_CPUS:-}"
 sut_cpus="${VEXEL_BENCH_SUT_CPUS:-}"
@@ -104,9 +109,35 @@ login() {
 
 machine_load() { cut -d' ' -f1 /proc/loadavg; }
 
-# Records one figure: label, requests/s, p99 in ms, load average at the start.
+# "pid kind ticks" for every process of the system under test: the servers
+# and, when it runs, PostgreSQL's postmaster and its children.
+cpu_sample() {
+  local pid pg=""
+  [ -f "$work/pg/data/postmaster.pid" ] && pg="$(head -n1 "$work/pg/data/postmaster.pid")"
+  for pid in "${server_pids[@]}"; do
+    [ -r "/proc/$pid/stat" ] && awk -v p="$pid" '{print p, "server", $14 + $15}' "/proc/$pid/stat"
+  done
+  if [ -n "$pg" ]; then
+    for pid in "$pg" $(pgrep -P "$pg"); do
+      [ -r "/proc/$pid/stat" ] && awk -v p="$pid" '{print p, "postgres", $14 + $15}' "/proc/$pid/stat"
+    done
+  fi
+  return 0
+}
+
+# CPU time per report between samples $1 and $2 for $3 reports: less moved by
+# the machine's other work than the rates are.
+cpu_per_report() {
+  awk -v n="$3" -v hz="$(getconf CLK_TCK)" 'NR == FNR {a[$1] = $3; next}
+    {d[$2] += $3 - a[$1]}
+    END {printf "cpu/report: servers %.0f us", d["server"] * 1e6 / hz / n
+         if ("postgres" in d) printf ", postgres %.0f us", d["postgres"] * 1e6 / hz / n}' "$1" "$2"
+}
+
+# Records one figure: label, rate, p99 in ms, load average at the start, and
+# what else is to be said.
 record() {
-  summaries+=("$(printf '%-40s %10s req/s   p99 %8.2fms   load %s' "$1" "$2" "$3" "$4")")
+  summaries+=("$(printf '%-40s %10s /s   p99 %8.2fms   load %-6s %s' "$1" "$2" "$3" "$4" "${5:-}")")
   printf '%s\t%s\t%s\n' "$1" "$2" "$3" >> "$work/figures.tsv"
 }
 
@@ -124,19 +155,23 @@ load() {
   local n=$# i=0 pids=() started
   started="$(machine_load)"
   local threads=$(( ${WRK_THREADS:-8} / n ))
+  cpu_sample > "$work/cpu-before"
   for base in "$@"; do
-    TOKENS="$tokens" KEY="$key" SLOTS=$((threads * n)) SLOT_BASE=$((threads * i)) \
+    REPORTS="$per_request" TOKENS="$tokens" KEY="$key" SLOTS=$((threads * n)) SLOT_BASE=$((threads * i)) \
       "${as_load[@]}" wrk -t$threads -c$((64 / n)) -d"$duration" \
       --latency -s "$root/bench/server_load.lua" "$base/api/reward/handle" > "$work/wrk-$i.txt" &
     pids+=($!)
     i=$((i + 1))
   done
   wait "${pids[@]}"
+  cpu_sample > "$work/cpu-after"
   echo "== $label"
   cat "$work"/wrk-*.txt
   # Rates add up; the slower process's tail stands for both.
-  record "$label" "$(awk '/Requests\/sec/ {s += $2} END {printf "%.0f", s}' "$work"/wrk-*.txt)" \
-    "$(p99_ms "$work"/wrk-*.txt)" "$started"
+  local reports
+  reports="$(awk -v k="$per_request" '/requests in/ {s += $1} END {print s * k}' "$work"/wrk-*.txt)"
+  record "$label" "$(awk -v k="$per_request" '/Requests\/sec/ {s += $2} END {printf "%.0f", s * k}' "$work"/wrk-*.txt)" \
+    "$(p99_ms "$work"/wrk-*.txt)" "$started" "$(cpu_per_report "$work/cpu-before" "$work/cpu-after" "$reports")"
   rm -f "$work"/wrk-*.txt
 }
 
@@ -214,7 +249,7 @@ for round in $(seq "$rounds"); do
   for store in $stores; do run_store "$store" "$round"; done
 done
 
-echo "== summary ($duration each, 64 connections, synchronous_commit ${VEXEL_BENCH_PG_SYNC:-on} on PostgreSQL;" \
+echo "== summary ($duration each, 64 connections, $per_request reports per request, synchronous_commit ${VEXEL_BENCH_PG_SYNC:-on} on PostgreSQL;" \
   "wrk on cores ${wrk_cpus:-none}, servers and PostgreSQL on ${sut_cpus:-all}; $cores cores)"
 printf '%s\n' "${summaries[@]}"
 if [ "$rounds" -gt 1 ]; then
@@ -226,5 +261,5 @@ if [ "$rounds" -gt 1 ]; then
       return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
     }
     END {for (i = 1; i <= k; i++) { l = order[i]
-      printf "%-40s %10.0f req/s   p99 %8.2fms\n", l, median(r, l, n[l]), median(p, l, n[l]) }}' "$work/figures.tsv"
+      printf "%-40s %10.0f /s   p99 %8.2fms\n", l, median(r, l, n[l]), median(p, l, n[l]) }}' "$work/figures.tsv"
 fi
