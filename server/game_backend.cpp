@@ -216,7 +216,7 @@ GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std:
 GameBackend::Outcome GameBackend::AutoLogin(const BackendRequest& request, std::int64_t now) {
     Outcome out;
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
-    storage_.Run([&](StorageSession& session) {
+    storage_.RunFor(hash, [&](StorageSession& session) {
         out = Outcome{};
         std::optional<PlayerRecord> player = session.FindPlayerByTokenHash(hash);
         if (!player) {
@@ -244,7 +244,7 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
         if (reports.tooMany) return TooManyReports();
     }
     const std::vector<std::int64_t> guids = reports.Guids();
-    storage_.Run([&](StorageSession& session) {
+    storage_.RunFor(hash, [&](StorageSession& session) {
         out = Outcome{};
         std::vector<std::int64_t> handled;
         std::optional<PlayerRecord> found = path == kRewardHandle
@@ -335,7 +335,7 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
     // confirmed and credit nothing.
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
     const std::vector<std::int64_t> guids = reports.Guids();
-    storage_.Run([&](StorageSession& session) {
+    storage_.RunFor(hash, [&](StorageSession& session) {
         out = Outcome{};
         std::vector<std::int64_t> handled;
         std::optional<PlayerRecord> player = session.FindPlayerWithReports(hash, guids, handled);

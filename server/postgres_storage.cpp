@@ -28,8 +28,10 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
@@ -434,6 +436,63 @@ std::string ConnectError(PGconn* conn) {
     return "cannot connect to the database: " + TrimmedError(conn ? PQerrorMessage(conn) : "out of memory");
 }
 
+// Requests of one player take turns in this process, first come first served,
+// before they reach the database. Left to the database, every waiter on a
+// player's row wakes at each commit and all but one go back to waiting: many
+// requests of one player at once cost it work that grows with their square,
+// and they are not served in order.
+class PlayerTurns {
+public:
+    class Turn {
+    public:
+        Turn(PlayerTurns& turns, const std::string& key) : turns_(turns), key_(key) {
+            if (!key_.empty()) turns_.Take(key_);
+        }
+        ~Turn() {
+            if (!key_.empty()) turns_.Give(key_);
+        }
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        PlayerTurns& turns_;
+        const std::string& key_;
+    };
+
+private:
+    struct Line {
+        std::deque<std::binary_semaphore*> waiting;  // the one whose turn it is is not in here
+    };
+
+    void Take(const std::string& key) {
+        std::binary_semaphore mine{0};
+        {
+            std::lock_guard lock(mutex_);
+            auto [it, first] = lines_.try_emplace(key);
+            if (first) return;
+            it->second.waiting.push_back(&mine);
+        }
+        mine.acquire();
+    }
+
+    // Hands the turn to the next in line, if any.
+    void Give(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        auto it = lines_.find(key);
+        if (it == lines_.end()) return;
+        if (it->second.waiting.empty()) {
+            lines_.erase(it);
+            return;
+        }
+        std::binary_semaphore* next = it->second.waiting.front();
+        it->second.waiting.pop_front();
+        next->release();
+    }
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, Line> lines_;
+};
+
 class PostgresStorage final : public Storage {
 public:
     PostgresStorage(std::string uri, int poolSize) : uri_(std::move(uri)), poolSize_(std::max(1, poolSize)) {}
@@ -476,6 +535,13 @@ public:
             // Let the transaction that won the conflict finish first.
             std::this_thread::sleep_for(std::chrono::microseconds(200 * attempt));
         }
+    }
+
+    void RunFor(const std::string& key, const std::function<void(StorageSession&)>& work) override {
+        // Waiting for a turn inside a transaction could wait for this very thread.
+        if (inRun_) throw std::logic_error("storage: a transaction cannot start another one");
+        PlayerTurns::Turn turn(turns_, key);
+        Run(work);
     }
 
     bool Reachable() override {
@@ -603,6 +669,8 @@ private:
     }
 
     static thread_local bool inRun_;
+
+    PlayerTurns turns_;
 
     std::string uri_;
     int poolSize_;

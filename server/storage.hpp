@@ -137,6 +137,13 @@ class Storage {
 public:
     virtual ~Storage() = default;
     virtual void Run(const std::function<void(StorageSession&)>& work) = 0;
+    // Run for a request of one player, `key` naming it (its token hash, say;
+    // empty for none). A store whose database makes a player's transactions
+    // wait for each other on a row lock lines them up itself first.
+    virtual void RunFor(const std::string& key, const std::function<void(StorageSession&)>& work) {
+        (void)key;
+        Run(work);
+    }
     // Whether the database answers now; for the health path, so cheap to
     // call often (a store may answer from a check made a moment ago).
     virtual bool Reachable() { return true; }

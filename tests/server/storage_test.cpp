@@ -269,7 +269,9 @@ TEST_P(Store, AReportRequestFindsItsPlayerAndTheReportsKeptBefore) {
             auto player = session.FindPlayerWithReports(c.tokenHash, c.guids, handled);
             std::sort(handled.begin(), handled.end());
             EXPECT_EQ(player.has_value(), c.found) << c.tokenHash;
-            if (player) EXPECT_EQ(player->id, c.tokenHash == std::string("hash-finder") ? id : other);
+            if (player) {
+                EXPECT_EQ(player->id, c.tokenHash == std::string("hash-finder") ? id : other);
+            }
             EXPECT_EQ(handled, c.handled) << c.tokenHash;
         });
     }
@@ -452,6 +454,48 @@ TEST_F(PostgresStore, ALostConnectionFailsOneRequestAndIsReplaced) {
     EXPECT_EQ(cluster.Query(db, "SELECT string_agg(udid, ',' ORDER BY id) FROM players"), "before,after");
     std::this_thread::sleep_for(std::chrono::milliseconds(600));  // past the cached health answer
     EXPECT_TRUE(storage->Reachable());
+}
+
+// One player's requests take turns before they reach the database; other
+// players' go ahead meanwhile.
+TEST_F(PostgresStore, RequestsOfOnePlayerTakeTurnsAndOthersDoNotWait) {
+    constexpr int kThreads = 8, kRounds = 10;
+    std::atomic<int> inside{0}, most{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int r = 0; r < kRounds; ++r) {
+                storage->RunFor("player-1", [&](server::StorageSession& session) {
+                    int now = ++inside;
+                    int seen = most.load();
+                    while (now > seen && !most.compare_exchange_weak(seen, now)) {}
+                    session.IsReportHandled(1, r);  // a round trip, for the others to catch up
+                    --inside;
+                });
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(most.load(), 1);
+
+    // Player 2's request waits inside its transaction for player 3's to start.
+    std::atomic<bool> thirdStarted{false}, secondSawIt{false};
+    std::thread second([&] {
+        storage->RunFor("player-2", [&](server::StorageSession&) {
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!thirdStarted && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            secondSawIt = thirdStarted.load();
+        });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    storage->RunFor("player-3", [&](server::StorageSession&) { thirdStarted = true; });
+    second.join();
+    EXPECT_TRUE(secondSawIt);
+    // A turn cannot be asked for from inside a transaction.
+    storage->Run([&](server::StorageSession&) {
+        EXPECT_THROW(storage->RunFor("player-1", [](server::StorageSession&) {}), std::logic_error);
+    });
 }
 
 TEST_F(PostgresStore, HealthSaysWhetherTheDatabaseAnswers) {
