@@ -18,6 +18,8 @@ struct ReadState {
     std::FILE* file = nullptr;
     char error[256] = {};
     std::vector<png_byte> row;
+    std::vector<png_byte> image;  // interlaced images only
+    std::vector<png_bytep> rowPointers;
     std::vector<std::uint32_t> rows[2];
     std::vector<std::uint32_t> pixels;
 };
@@ -51,7 +53,7 @@ PngResult ReadPng(const std::string& filePath, PngSize size) {
     if (std::fread(signature, 1, sizeof signature, file) != sizeof signature ||
         png_sig_cmp(signature, 0, sizeof signature) != 0) {
         std::fclose(file);
-        result.status = PngRead::NotHandled;
+        result.error = "not a PNG image";
         return result;
     }
     const auto state = std::make_unique<ReadState>();
@@ -82,12 +84,6 @@ PngResult ReadPng(const std::string& filePath, PngSize size) {
     png_uint_32 w = 0, h = 0;
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
-    if (interlace != PNG_INTERLACE_NONE) {
-        // Interlaced images need the whole bitmap to assemble; SDL_image reads those.
-        finish(png, info);
-        result.status = PngRead::NotHandled;
-        return result;
-    }
     const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (depth == 16) png_set_strip_16(png);
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -95,27 +91,41 @@ PngResult ReadPng(const std::string& filePath, PngSize size) {
     if (transparentColour) png_set_tRNS_to_alpha(png);
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if (!(colour & PNG_COLOR_MASK_ALPHA) && !transparentColour) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const bool interlaced = interlace != PNG_INTERLACE_NONE;
+    if (interlaced) png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4) png_error(png, "unexpected row layout");
 
     const int width = static_cast<int>(w), height = static_cast<int>(h);
     const bool half =
         size == PngSize::Half || (size == PngSize::ForScreen && Texture::HalvedForScreen(width, height));
-    state->row.resize(static_cast<std::size_t>(width) * 4);
+    // Straight RGBA rows in order: read one at a time, or, for an interlaced
+    // image (its passes fill rows all over), assembled whole first.
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    if (interlaced) {
+        state->image.resize(rowBytes * height);
+        state->rowPointers.resize(static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) state->rowPointers[y] = state->image.data() + rowBytes * y;
+        png_read_image(png, state->rowPointers.data());
+    } else {
+        state->row.resize(rowBytes);
+    }
+    const auto nextRow = [&](int y) -> const png_byte* {
+        if (interlaced) return state->image.data() + rowBytes * y;
+        png_read_row(png, state->row.data(), nullptr);
+        return state->row.data();
+    };
     if (!half) {
         state->pixels.resize(static_cast<std::size_t>(width) * height);
-        for (int y = 0; y < height; ++y) {
-            png_read_row(png, state->row.data(), nullptr);
-            Premultiply(state->row.data(), width, state->pixels.data() + static_cast<std::size_t>(y) * width);
-        }
+        for (int y = 0; y < height; ++y)
+            Premultiply(nextRow(y), width, state->pixels.data() + static_cast<std::size_t>(y) * width);
     } else {
         const int halfWidth = (width + 1) / 2, halfHeight = (height + 1) / 2;
         state->pixels.resize(static_cast<std::size_t>(halfWidth) * halfHeight);
         state->rows[0].resize(static_cast<std::size_t>(width));
         state->rows[1].resize(static_cast<std::size_t>(width));
         for (int y = 0; y < height; ++y) {
-            png_read_row(png, state->row.data(), nullptr);
-            Premultiply(state->row.data(), width, state->rows[y % 2].data());
+            Premultiply(nextRow(y), width, state->rows[y % 2].data());
             std::uint32_t* out = state->pixels.data() + static_cast<std::size_t>(y / 2) * halfWidth;
             if (y % 2 == 1) Texture::AverageRows(state->rows[0].data(), state->rows[1].data(), width, out);
             else if (y == height - 1) Texture::AverageRows(state->rows[0].data(), nullptr, width, out);

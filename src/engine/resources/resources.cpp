@@ -8,8 +8,6 @@
 #include "engine/scene/template.hpp"
 #include "engine/services/audio_backend.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -176,25 +174,6 @@ bool Resources::CheckPngSize(const std::string& filePath, std::string* error) {
 
 namespace {
 
-// SDL_image's reading, for what the row reader leaves to it (interlaced
-// PNGs, files that are not PNGs under that name): the whole bitmap is
-// decoded and converted before the texture copies it.
-TexturePtr DecodeWithSdl(const std::string& filePath) {
-    SDL_Surface* loaded = IMG_Load(filePath.c_str());
-    if (!loaded) {
-        common::LogWarning("cannot read image " + filePath + ": " + IMG_GetError());
-        return nullptr;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return nullptr;
-    SDL_LockSurface(rgba);
-    auto tex = Texture::FromRgba(rgba->w, rgba->h, static_cast<const std::uint8_t*>(rgba->pixels), rgba->pitch);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return tex;
-}
-
 // `releasable`: what the row reader read may later give its pixels back
 // while undrawn (Texture::SetSource).
 TexturePtr DecodeImage(const std::string& filePath, bool forScreen, bool releasable) {
@@ -205,16 +184,12 @@ TexturePtr DecodeImage(const std::string& filePath, bool forScreen, bool releasa
         return nullptr;
     }
     PngResult png = ReadPng(filePath, forScreen ? PngSize::ForScreen : PngSize::Whole);
-    if (png.status == PngRead::Done) {
-        if (releasable) png.texture->SetSource(filePath);
-        return png.texture;
-    }
-    if (png.status == PngRead::Failed) {
+    if (png.status != PngRead::Done) {
         common::LogWarning("cannot read image " + filePath + ": " + png.error);
         return nullptr;
     }
-    TexturePtr tex = DecodeWithSdl(filePath);
-    return forScreen ? Texture::ForScreen(tex) : tex;
+    if (releasable) png.texture->SetSource(filePath);
+    return png.texture;
 }
 
 }  // namespace
