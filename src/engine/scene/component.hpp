@@ -94,7 +94,7 @@ public:
 
     // What the frame's walk over the UI looks for, set by those classes
     // themselves: a byte to test instead of a dynamic_cast per component.
-    enum class UiRole : std::uint8_t { None, Graphic, Canvas, CanvasGroup, Mask };
+    enum class UiRole : std::uint8_t { None, Graphic, Canvas, CanvasGroup, Mask, TextOutline, TextGradient };
     UiRole GetUiRole() const { return m_uiRole; }
     bool IsDestroyedComponent() const { return m_destroyed; }
 

@@ -66,18 +66,32 @@ void Text::DrawGraphic(DrawContext& ctx) {
     if (px < 2 || scale <= 0) return;
     const RectF r = rect->Rect();
 
-    std::vector<std::string> lines;
-    for (const auto& line : SplitLines(m_text))
-        WrapLine(line, m_font, px, m_wrap ? static_cast<int>(r.w * scale) : 0, lines);
-
     FontCache& fonts = FontCache::Instance();
-    const float lineH = fonts.LineHeight(m_font, px) * m_lineSpacing / scale;
+    const int wrapWidth = m_wrap ? static_cast<int>(r.w * scale) : 0;
+    if (m_layout.pixelSize != px || m_layout.wrapWidth != wrapWidth || m_layout.text != m_text ||
+        m_layout.font != m_font) {
+        m_layout.lines.clear();
+        for (const auto& line : SplitLines(m_text)) WrapLine(line, m_font, px, wrapWidth, m_layout.lines);
+        m_layout.lineHeight = fonts.LineHeight(m_font, px);
+        m_layout.text = m_text;
+        m_layout.font = m_font;
+        m_layout.pixelSize = px;
+        m_layout.wrapWidth = wrapWidth;
+    }
+    const std::vector<std::string>& lines = m_layout.lines;
+    const float lineH = m_layout.lineHeight * m_lineSpacing / scale;
     const float total = lineH * lines.size();
     const int row = static_cast<int>(m_alignment) / 3, col = static_cast<int>(m_alignment) % 3;
     float top = row == 0 ? r.y + r.h : row == 1 ? r.y + (r.h + total) * 0.5f : r.y + total;
 
-    const Outline* outline = gameObject()->GetComponent<Outline>();
-    const TextGradient* gradient = gameObject()->GetComponent<TextGradient>();
+    // Found by role, as GetComponent would (the first live one of each).
+    const Outline* outline = nullptr;
+    const TextGradient* gradient = nullptr;
+    for (const auto& c : gameObject()->Components()) {
+        if (c->IsDestroyedComponent()) continue;
+        if (!outline && c->GetUiRole() == UiRole::TextOutline) outline = static_cast<const Outline*>(c.get());
+        if (!gradient && c->GetUiRole() == UiRole::TextGradient) gradient = static_cast<const TextGradient*>(c.get());
+    }
     const auto tintAt = [&](float y) {
         if (!gradient) return DrawColor();
         const float t = total > 0 ? std::clamp((top - y) / total, 0.0f, 1.0f) : 0.0f;

@@ -49,12 +49,22 @@ private:
     TextAnchor m_alignment = TextAnchor::MiddleCenter;
     bool m_wrap = true;
     float m_lineSpacing = 1;
+    // The last layout, kept while the text, face, pixel size and wrap width
+    // stay the same (a text is laid out every frame it is drawn).
+    struct Layout {
+        std::string text, font;
+        int pixelSize = -1, wrapWidth = -1;
+        std::vector<std::string> lines;
+        int lineHeight = 0;  // pixels
+    };
+    Layout m_layout;
 };
 
 // Draws the graphic four more times under itself, shifted by `distance`
 // canvas units in each diagonal, in the effect colour.
 class Outline : public Component {
 public:
+    Outline() { m_uiRole = UiRole::TextOutline; }
     common::Color EffectColor() const { return m_color; }
     void SetEffectColor(common::Color c) { m_color = c; }
     Vec2 EffectDistance() const { return m_distance; }
@@ -69,6 +79,7 @@ private:
 // A vertical two-colour tint over a text.
 class TextGradient : public Component {
 public:
+    TextGradient() { m_uiRole = UiRole::TextGradient; }
     common::Color Top() const { return m_top; }
     common::Color Bottom() const { return m_bottom; }
     void SetColors(common::Color top, common::Color bottom) {
