@@ -147,14 +147,27 @@ void DamageCanvas::DrawRange(SoftwareCanvas& target, const PixelRect& clip, cons
 void DamageCanvas::MatchPrevious() {
     // Each quad is paired with an equal one of last frame (by hash, the
     // first not yet taken); of the pairs, the longest run that keeps the
-    // drawing order stays. Everything else changed.
+    // drawing order stays. Everything else changed. The runs both frames
+    // begin and end with (the settled board below, the interface above)
+    // pair off at once; only the quads between them are searched.
     const std::size_t n = m_hashes.size(), m = m_previousHashes.size();
-    m_sorted.resize(m);
-    for (std::size_t j = 0; j < m; ++j) m_sorted[j] = {m_previousHashes[j], static_cast<int>(j)};
+    std::size_t head = 0, tail = 0;
+    while (head < n && head < m && m_hashes[head] == m_previousHashes[head]) ++head;
+    while (tail < n - head && tail < m - head && m_hashes[n - 1 - tail] == m_previousHashes[m - 1 - tail]) ++tail;
+    m_changed.assign(n, 1);
+    m_previousChanged.assign(m, 1);
+    std::fill_n(m_changed.begin(), head, 0);
+    std::fill_n(m_previousChanged.begin(), head, 0);
+    std::fill(m_changed.end() - static_cast<std::ptrdiff_t>(tail), m_changed.end(), 0);
+    std::fill(m_previousChanged.end() - static_cast<std::ptrdiff_t>(tail), m_previousChanged.end(), 0);
+    const std::size_t curEnd = n - tail, prevEnd = m - tail;
+
+    m_sorted.clear();
+    for (std::size_t j = head; j < prevEnd; ++j) m_sorted.push_back({m_previousHashes[j], static_cast<int>(j)});
     std::sort(m_sorted.begin(), m_sorted.end());
     m_taken.assign(m, 0);
     m_pairedWith.assign(n, -1);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = head; i < curEnd; ++i) {
         auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<std::uint64_t, int>{m_hashes[i], -1});
         for (; it != m_sorted.end() && it->first == m_hashes[i]; ++it)
             if (!m_taken[static_cast<std::size_t>(it->second)]) {
@@ -167,17 +180,15 @@ void DamageCanvas::MatchPrevious() {
     // m_tails[k] is the current index ending the best run of length k + 1.
     m_tails.clear();
     m_link.assign(n, -1);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = head; i < curEnd; ++i) {
         const int j = m_pairedWith[i];
         if (j < 0) continue;
         const auto pos = std::lower_bound(m_tails.begin(), m_tails.end(), j,
-                                          [&](int tail, int value) { return m_pairedWith[static_cast<std::size_t>(tail)] < value; });
+                                          [&](int last, int value) { return m_pairedWith[static_cast<std::size_t>(last)] < value; });
         if (pos != m_tails.begin()) m_link[i] = *(pos - 1);
         if (pos == m_tails.end()) m_tails.push_back(static_cast<int>(i));
         else *pos = static_cast<int>(i);
     }
-    m_changed.assign(n, 1);
-    m_previousChanged.assign(m, 1);
     for (int i = m_tails.empty() ? -1 : m_tails.back(); i >= 0; i = m_link[static_cast<std::size_t>(i)]) {
         m_changed[static_cast<std::size_t>(i)] = 0;
         m_previousChanged[static_cast<std::size_t>(m_pairedWith[static_cast<std::size_t>(i)])] = 0;
