@@ -29,7 +29,10 @@ std::unique_ptr<SdlMixerAudioBackend> SdlMixerAudioBackend::Open() {
         ownsAudio = true;
     }
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // A mono mix: the game's sounds are all mono and none is panned, so each
+    // clip is kept decoded as 16-bit mono at the mixer's rate (half what a
+    // stereo mix keeps), and the device plays the mix on both speakers.
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, 1024) != 0) {
         common::LogWarning(std::string("audio: cannot open the audio device: ") + Mix_GetError());
         Mix_Quit();
         if (ownsAudio) {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -195,6 +196,12 @@ TEST_F(AudioTest, SdlMixerPlaysStopsAndTracksOneShotsOnTheDummyDevice) {
     EXPECT_EQ(wav->Name(), "shoot");
     EXPECT_NEAR(wav->Length(), 0.5f, 0.01f);
     EXPECT_NEAR(ogg->Length(), 0.75f, 0.02f);
+    // Kept as 16-bit mono at the mixer's rate: 0.5 s is 44,100 bytes, not a stereo copy's 88,200.
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    EXPECT_EQ(channels, 1);  // the dummy device takes the spec it is asked for
+    EXPECT_LE(static_cast<const Mix_Chunk*>(wav->Native())->alen, 0.51 * rate * 2);
     EXPECT_EQ(audio->LoadClip((m_dir / "missing.wav").string()), nullptr);
 
     const AudioChannel music = audio->AllocateChannel();
