@@ -131,7 +131,7 @@ cpu_per_report() {
   awk -v n="$3" -v hz="$(getconf CLK_TCK)" 'NR == FNR {a[$1] = $3; next}
     {d[$2] += $3 - a[$1]}
     END {printf "cpu/report: servers %.0f us", d["server"] * 1e6 / hz / n
-         if ("postgres" in d) printf ", postgres %.0f us", d["postgres"] * 1e6 / hz / n}' "$1" "$2"
+         if (d["postgres"] > 0) printf ", postgres %.0f us", d["postgres"] * 1e6 / hz / n}' "$1" "$2"
 }
 
 # Records one figure: label, rate, p99 in ms, load average at the start, and
