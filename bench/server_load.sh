@@ -79,6 +79,7 @@ key="BenchKey0123456789abcdefghijklmn"
 printf '%s\n' "$key" > "$work/key"
 chmod 600 "$work/key"
 summaries=()
+measure_pg=""
 
 # Starts one server on --db $1; logs to $2; sets $port.
 start_server() {
@@ -113,7 +114,7 @@ machine_load() { cut -d' ' -f1 /proc/loadavg; }
 # and, when it runs, PostgreSQL's postmaster and its children.
 cpu_sample() {
   local pid pg=""
-  [ -f "$work/pg/data/postmaster.pid" ] && pg="$(head -n1 "$work/pg/data/postmaster.pid")"
+  [ -n "$measure_pg" ] && [ -f "$work/pg/data/postmaster.pid" ] && pg="$(head -n1 "$work/pg/data/postmaster.pid")"
   for pid in "${server_pids[@]}"; do
     [ -r "/proc/$pid/stat" ] && awk -v p="$pid" '{print p, "server", $14 + $15}' "/proc/$pid/stat"
   done
@@ -131,7 +132,7 @@ cpu_per_report() {
   awk -v n="$3" -v hz="$(getconf CLK_TCK)" 'NR == FNR {a[$1] = $3; next}
     {d[$2] += $3 - a[$1]}
     END {printf "cpu/report: servers %.0f us", d["server"] * 1e6 / hz / n
-         if (d["postgres"] > 0) printf ", postgres %.0f us", d["postgres"] * 1e6 / hz / n}' "$1" "$2"
+         if ("postgres" in d) printf ", postgres %.0f us", d["postgres"] * 1e6 / hz / n}' "$1" "$2"
 }
 
 # Records one figure: label, rate, p99 in ms, load average at the start, and
@@ -214,6 +215,7 @@ run_store() {
   local store="$1" round="$2"
   case "$store" in
     sqlite)
+      measure_pg=""
       start_server "$work/bench.db" "$work/sqlite.log"
       base="http://127.0.0.1:$port"
       load "sqlite: reports, 1 player" "$(players "$base" 1 "s1-r$round")" "$base"
@@ -228,6 +230,7 @@ run_store() {
       ;;
     postgres | postgres2)
       [ -n "$pg_bin" ] || start_postgres
+      measure_pg=1
       start_server "$pg_uri" "$work/$store-1.log"
       bases=("http://127.0.0.1:$port")
       if [ "$store" = postgres2 ]; then
