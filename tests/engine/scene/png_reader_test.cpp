@@ -22,7 +22,7 @@ struct ReductionGuard {
     ~ReductionGuard() { engine::Texture::SetScreenReduction(1); }
 };
 
-struct PngSpec {
+struct PngKind {
     const char* name;
     int colour;  // PNG_COLOR_TYPE_*
     int depth;
@@ -32,18 +32,18 @@ struct PngSpec {
 
 // Writes a w x h PNG of that kind, filled from a seeded generator (palette
 // images index a 16-colour palette; 16-bit samples differ in their low byte).
-void WritePng(const std::string& file, const PngSpec& spec, int w, int h, unsigned seed) {
+void WritePng(const std::string& file, const PngKind& kind, int w, int h, unsigned seed) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
     png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, spec.depth, spec.colour,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, w, h, kind.depth, kind.colour,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     std::mt19937 rng(seed);
-    if (spec.colour == PNG_COLOR_TYPE_PALETTE) {
+    if (kind.colour == PNG_COLOR_TYPE_PALETTE) {
         png_color palette[16];
         png_byte alpha[16];
         for (int i = 0; i < 16; ++i) {
@@ -51,24 +51,24 @@ void WritePng(const std::string& file, const PngSpec& spec, int w, int h, unsign
             alpha[i] = static_cast<png_byte>(i * 17);
         }
         png_set_PLTE(png, info, palette, 16);
-        if (spec.transparentColour) png_set_tRNS(png, info, alpha, 16, nullptr);
-    } else if (spec.transparentColour) {
+        if (kind.transparentColour) png_set_tRNS(png, info, alpha, 16, nullptr);
+    } else if (kind.transparentColour) {
         png_color_16 key{};
         key.red = key.green = key.blue = key.gray = 0;  // black (0) turns transparent
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
-    const int channels = spec.colour == PNG_COLOR_TYPE_RGBA         ? 4
-                         : spec.colour == PNG_COLOR_TYPE_RGB        ? 3
-                         : spec.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+    const int channels = kind.colour == PNG_COLOR_TYPE_RGBA         ? 4
+                         : kind.colour == PNG_COLOR_TYPE_RGB        ? 3
+                         : kind.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                     : 1;
-    const int bits = channels * spec.depth;
+    const int bits = channels * kind.depth;
     std::vector<std::vector<png_byte>> rows(h, std::vector<png_byte>((w * bits + 7) / 8));
     for (auto& row : rows)
         for (auto& b : row) b = static_cast<png_byte>(rng() % 4 == 0 ? 0 : rng());
-    if (spec.colour == PNG_COLOR_TYPE_PALETTE)
+    if (kind.colour == PNG_COLOR_TYPE_PALETTE)
         for (auto& row : rows)
-            for (auto& b : row) b &= spec.depth == 8 ? 0x0F : 0xFF;  // indices stay in the palette
+            for (auto& b : row) b &= kind.depth == 8 ? 0x0F : 0xFF;  // indices stay in the palette
     std::vector<png_bytep> pointers;
     for (auto& row : rows) pointers.push_back(row.data());
     png_write_image(png, pointers.data());
@@ -94,7 +94,7 @@ std::vector<std::uint32_t> ReadWithSdl(const std::string& file, int& w, int& h) 
 
 TEST(PngReader, ReadsEveryKindOfPngAsSdlImageDoes) {
     const auto dir = testing_support::FreshTestFolder("png-reader");
-    const PngSpec specs[] = {
+    const PngKind kinds[] = {
         {"rgba8", PNG_COLOR_TYPE_RGBA, 8},
         {"rgb8", PNG_COLOR_TYPE_RGB, 8},
         {"rgb8_key", PNG_COLOR_TYPE_RGB, 8, false, true},
@@ -106,17 +106,17 @@ TEST(PngReader, ReadsEveryKindOfPngAsSdlImageDoes) {
         {"palette4", PNG_COLOR_TYPE_PALETTE, 4},
         {"rgba8_interlaced", PNG_COLOR_TYPE_RGBA, 8, true},
     };
-    for (const PngSpec& spec : specs) {
-        const std::string file = (dir / (std::string(spec.name) + ".png")).string();
-        WritePng(file, spec, 37, 21, 5);
+    for (const PngKind& kind : kinds) {
+        const std::string file = (dir / (std::string(kind.name) + ".png")).string();
+        WritePng(file, kind, 37, 21, 5);
         int w = 0, h = 0;
         const auto expected = ReadWithSdl(file, w, h);
-        ASSERT_FALSE(expected.empty()) << spec.name << ": " << IMG_GetError();
+        ASSERT_FALSE(expected.empty()) << kind.name << ": " << IMG_GetError();
         const auto tex = engine::Resources::DecodePng(file);
-        ASSERT_NE(tex, nullptr) << spec.name;
-        EXPECT_EQ(tex->Width(), w) << spec.name;
-        EXPECT_EQ(tex->Height(), h) << spec.name;
-        EXPECT_EQ(tex->Pixels(), expected) << spec.name;
+        ASSERT_NE(tex, nullptr) << kind.name;
+        EXPECT_EQ(tex->Width(), w) << kind.name;
+        EXPECT_EQ(tex->Height(), h) << kind.name;
+        EXPECT_EQ(tex->Pixels(), expected) << kind.name;
     }
 }
 

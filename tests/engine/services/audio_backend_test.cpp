@@ -200,7 +200,7 @@ TEST_F(AudioTest, SdlMixerPlaysStopsAndTracksOneShotsOnTheDummyDevice) {
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
-    EXPECT_EQ(channels, 1);  // the dummy device takes the spec it is asked for
+    EXPECT_EQ(channels, 1);  // the dummy device takes the format it is asked for
     EXPECT_LE(static_cast<const Mix_Chunk*>(wav->Native())->alen, 0.51 * rate * 2);
     EXPECT_EQ(audio->LoadClip((m_dir / "missing.wav").string()), nullptr);
 
