@@ -5,6 +5,7 @@
 #include "engine/core/time.hpp"
 #include "engine/resources/png_reader.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_set>
 
@@ -61,19 +62,30 @@ void Texture::MarkDrawn() const {
         ++g_drawnFrames;
         if (g_drawnFrames - g_lastSweep >= kSweepFrames) {
             g_lastSweep = g_drawnFrames;
-            ReleaseIdle(kIdleFrames);
+            ReleaseIdle(kIdleFrames, kKeptFileBytes);
         }
     }
     m_lastDrawn = g_drawnFrames;
 }
 
-std::size_t Texture::ReleaseIdle(std::int64_t idleFrames) {
+std::size_t Texture::ReleaseIdle(std::int64_t idleFrames, std::size_t keepBytes) {
+    std::size_t resident = ResidentFileBytes();
+    if (resident <= keepBytes) return 0;
+    std::vector<const Texture*> idle;
+    for (const Texture* tex : FileTextures())
+        if (tex->m_resident && g_drawnFrames - tex->m_lastDrawn >= idleFrames) idle.push_back(tex);
+    std::sort(idle.begin(), idle.end(),
+              [](const Texture* a, const Texture* b) {
+                  return a->m_lastDrawn != b->m_lastDrawn ? a->m_lastDrawn < b->m_lastDrawn : a->m_id < b->m_id;
+              });
     std::size_t freed = 0;
-    for (const Texture* tex : FileTextures()) {
-        if (!tex->m_resident || g_drawnFrames - tex->m_lastDrawn < idleFrames) continue;
-        freed += tex->m_pixels.size() * sizeof(std::uint32_t);
+    for (const Texture* tex : idle) {
+        if (resident <= keepBytes) break;
+        const std::size_t bytes = tex->m_pixels.size() * sizeof(std::uint32_t);
         std::vector<std::uint32_t>().swap(tex->m_pixels);
         tex->m_resident = false;
+        freed += bytes;
+        resident -= bytes;
     }
     return freed;
 }

@@ -9,11 +9,14 @@
 // screen shows and a quarter of the memory. StoredWidth/StoredHeight give
 // the size of Pixels().
 //
-// A texture read from an image file (SetSource) holds its pixels only while
-// it is drawn: they are given back once the texture has gone undrawn for
-// kIdleFrames drawn frames (the art of a closed panel, the loading screen),
-// and read again from the file when it is next drawn. Drawing code calls
-// MarkDrawn for every quad it draws.
+// A texture read from an image file (SetSource) may give its pixels back
+// while it is not drawn: once the pixels of all file textures together pass
+// kKeptFileBytes, those undrawn for kIdleFrames drawn frames (the loading
+// screen, the art of a panel long closed) are given back, the longest
+// undrawn first, until they fit again, and read again from the file when
+// next drawn. Below that budget nothing is given back, so reopening a panel
+// never waits for its art to be decoded again. Drawing code calls MarkDrawn
+// for every quad it draws.
 #pragma once
 
 #include <cstdint>
@@ -53,14 +56,16 @@ public:
     void MarkDrawn() const;
     // Whether the pixels are in memory now.
     bool Resident() const { return m_resident; }
-    // Gives back the pixels of the file textures not drawn for `idleFrames`
-    // drawn frames; the bytes freed. MarkDrawn runs it every kSweepFrames
-    // drawn frames with kIdleFrames.
-    static std::size_t ReleaseIdle(std::int64_t idleFrames);
+    // Gives back the pixels of file textures not drawn for `idleFrames`
+    // drawn frames, the longest undrawn first, until the pixels of all file
+    // textures take at most `keepBytes`; the bytes freed. MarkDrawn runs it
+    // every kSweepFrames drawn frames with kIdleFrames and kKeptFileBytes.
+    static std::size_t ReleaseIdle(std::int64_t idleFrames, std::size_t keepBytes = 0);
     // Bytes of file textures' pixels in memory now.
     static std::size_t ResidentFileBytes();
     static constexpr std::int64_t kIdleFrames = 600;
     static constexpr std::int64_t kSweepFrames = 30;
+    static constexpr std::size_t kKeptFileBytes = 6u << 20;
 
     // Images loaded from now on are kept at 1 / `factor` of their size
     // (1 or 2; the window sets it once from its scale; headless keeps 1).

@@ -197,6 +197,12 @@ TEST(FileTextures, GiveTheirPixelsBackWhileUndrawnAndReadThemAgainTheSame) {
         engine::Time::BeginFrame(engine::Time::kFixedStep);
         drawn->MarkDrawn();
     }
+    // Far below the budget for file art, nothing is given back by the sweep:
+    // a panel opened again finds its art still there.
+    EXPECT_TRUE(drawn->Resident());
+    EXPECT_TRUE(idle->Resident());
+    // Over the budget, only what went undrawn is given back.
+    EXPECT_GT(engine::Texture::ReleaseIdle(engine::Texture::kIdleFrames, 0), 0u);
     EXPECT_TRUE(drawn->Resident());
     EXPECT_FALSE(idle->Resident());
     EXPECT_EQ(idle->Pixels(), idlePixels);  // read again, the same
@@ -207,6 +213,39 @@ TEST(FileTextures, GiveTheirPixelsBackWhileUndrawnAndReadThemAgainTheSame) {
     EXPECT_FALSE(drawn->Resident());
     EXPECT_EQ(drawn->Pixels(), drawnPixels);
     EXPECT_EQ(drawn->StoredWidth(), 34);
+    engine::Time::Reset();
+}
+
+TEST(FileTextures, OverTheBudgetTheLongestUndrawnGoFirstUntilTheRestFits) {
+    const auto dir = testing_support::FreshTestFolder("png-reader");
+    std::vector<engine::TexturePtr> art;
+    for (int i = 0; i < 3; ++i) {
+        const std::string file = (dir / ("art" + std::to_string(i) + ".png")).string();
+        WritePng(file, {"rgba", PNG_COLOR_TYPE_RGBA, 8}, 32, 32, i + 1);  // 4 KiB each
+        art.push_back(engine::Resources::FileTexture(file, false));
+        ASSERT_NE(art.back(), nullptr);
+    }
+    engine::Texture::ReleaseIdle(0);  // other tests' textures out of the count
+    for (const auto& tex : art) tex->Pixels();
+    // Drawn last in the order 1, 0, 2; then none of them for a while.
+    engine::Time::Reset();
+    for (int i : {1, 0, 2}) {
+        engine::Time::BeginFrame(engine::Time::kFixedStep);
+        art[std::size_t(i)]->MarkDrawn();
+    }
+    for (int frame = 0; frame < 5; ++frame) {
+        engine::Time::BeginFrame(engine::Time::kFixedStep);
+        engine::Texture::White()->MarkDrawn();
+    }
+    const std::size_t one = 32 * 32 * 4;
+    EXPECT_EQ(engine::Texture::ReleaseIdle(3, 3 * one), 0u);  // all fit
+    EXPECT_EQ(engine::Texture::ReleaseIdle(10, one), 0u);     // none idle long enough
+    EXPECT_EQ(engine::Texture::ReleaseIdle(3, 2 * one), one);
+    EXPECT_FALSE(art[1]->Resident());
+    EXPECT_TRUE(art[0]->Resident());
+    EXPECT_EQ(engine::Texture::ReleaseIdle(3, one), one);
+    EXPECT_FALSE(art[0]->Resident());
+    EXPECT_TRUE(art[2]->Resident());
     engine::Time::Reset();
 }
 
