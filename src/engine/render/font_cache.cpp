@@ -30,9 +30,22 @@ struct FontCache::Impl {
     std::map<std::string, std::string> fallbacks;
     std::map<std::pair<std::string, int>, int> lineSkips;
     using Key = std::tuple<std::string, int, std::string>;
-    std::list<std::pair<Key, TextLine>> lines;  // most recent first
-    std::map<Key, std::list<std::pair<Key, TextLine>>::iterator> index;
-    std::map<Key, std::int64_t> lastUse;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            const std::hash<std::string> hash;
+            std::size_t h = hash(std::get<0>(key));
+            h = h * 31 + static_cast<std::size_t>(std::get<1>(key));
+            return h ^ (hash(std::get<2>(key)) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+        }
+    };
+    struct Entry {
+        Key key;
+        TextLine line;
+        std::int64_t lastUse = 0;  // frame it was last asked for
+    };
+    std::list<Entry> lines;  // most recent first
+    // Every text on screen asks for its lines every frame: a hashed look-up.
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index;
     static constexpr std::size_t kMaxLines = 512;
     // Pixels of the kept lines: score texts change all game long, and old
     // ones are never drawn again.
@@ -101,10 +114,9 @@ struct FontCache::Impl {
         return f.font;
     }
 
-    void Forget(std::list<std::pair<Key, TextLine>>::iterator it) {
-        lineBytes -= Bytes(it->second);
-        lastUse.erase(it->first);
-        index.erase(it->first);
+    void Forget(std::list<Entry>::iterator it) {
+        lineBytes -= Bytes(it->line);
+        index.erase(it->key);
         lines.erase(it);
     }
 
@@ -158,10 +170,11 @@ int FontCache::LineHeight(const std::string& face, int pixelSize) {
 TextLine FontCache::Render(const std::string& face, int pixelSize, const std::string& text) {
     Impl& impl = Get();
     Impl::Key key{face, pixelSize, text};
-    impl.lastUse[key] = Time::FrameCount();
+    const std::int64_t frame = Time::FrameCount();
     if (auto it = impl.index.find(key); it != impl.index.end()) {
         impl.lines.splice(impl.lines.begin(), impl.lines, it->second);
-        return it->second->second;
+        it->second->lastUse = frame;
+        return it->second->line;
     }
     FrameNote("text-render");
     TextLine line;
@@ -183,12 +196,12 @@ TextLine FontCache::Render(const std::string& face, int pixelSize, const std::st
         }
     }
     if (!line.texture && font) line.height = TTF_FontHeight(font);
-    impl.lines.emplace_front(key, line);
-    impl.index[key] = impl.lines.begin();
+    impl.lines.push_front(Impl::Entry{key, line, frame});
+    impl.index.emplace(std::move(key), impl.lines.begin());
     impl.lineBytes += Impl::Bytes(line);
     // Lines drawn this frame stay: the frame's quads still point at them.
     while ((impl.lines.size() > Impl::kMaxLines || impl.lineBytes > Impl::kMaxLineBytes) &&
-           impl.lastUse[impl.lines.back().first] != Time::FrameCount())
+           impl.lines.back().lastUse != frame)
         impl.Forget(std::prev(impl.lines.end()));
     return line;
 }
@@ -197,7 +210,6 @@ void FontCache::Clear() {
     Impl& impl = Get();
     impl.lines.clear();
     impl.index.clear();
-    impl.lastUse.clear();
     impl.lineBytes = 0;
     impl.widths.clear();
 }
