@@ -334,7 +334,7 @@ void Engine::RunStartsAndUpdates() {
     }
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = m_components[i];
-        if (c && c->m_started && c->IsActiveAndEnabled()) c->Update();
+        if (c && c->m_started && !c->m_noUpdate && c->IsActiveAndEnabled()) c->Update();
     }
 }
 
@@ -342,7 +342,7 @@ void Engine::RunLateUpdates() {
     const std::size_t count = m_components.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = m_components[i];
-        if (c && c->m_started && c->IsActiveAndEnabled()) c->LateUpdate();
+        if (c && c->m_started && !c->m_noLateUpdate && c->IsActiveAndEnabled()) c->LateUpdate();
     }
 }
 

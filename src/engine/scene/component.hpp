@@ -59,10 +59,13 @@ public:
     virtual void OnEnable() {}
     // Set-up that needs every object of the scene to be awake.
     virtual void Start() {}
-    // The per-frame step.
-    virtual void Update() {}
-    // After tweens and routines: follow what moved this frame.
-    virtual void LateUpdate() {}
+    // The per-frame step. Most components have none: the first call to this
+    // one marks the component, and the engine stops calling it (an override
+    // must not call it either).
+    virtual void Update() { m_noUpdate = true; }
+    // After tweens and routines: follow what moved this frame (the same
+    // holds as for Update).
+    virtual void LateUpdate() { m_noLateUpdate = true; }
     // Going inactive: unsubscribe, hide.
     virtual void OnDisable() {}
     // Last call before the component is freed.
@@ -114,6 +117,8 @@ private:
     bool m_started = false;
     bool m_enableCalled = false;  // OnEnable ran without its OnDisable yet
     bool m_destroyed = false;
+    bool m_noUpdate = false;      // its class has no Update of its own
+    bool m_noLateUpdate = false;  // nor LateUpdate
 };
 
 }  // namespace engine

@@ -28,6 +28,30 @@ TEST_F(EngineTest, LifecycleRunsAwakeEnableStartThenUpdatesInCreationOrder) {
                                                  "B.LateUpdate"}));
 }
 
+// A component with only a late step (or none) is not asked for the other
+// one again, and one with both keeps getting both.
+struct LateOnly : engine::Component {
+    int late = 0;
+    void LateUpdate() override { ++late; }
+};
+
+TEST_F(EngineTest, ComponentsWithoutAStepOfTheirOwnAreNoLongerCalledForItAndTheRestAre) {
+    GameObject* a = E().CreateObject("a");
+    auto* probe = a->AddComponent<Probe>();
+    probe->name = "P";
+    auto* late = a->AddComponent<LateOnly>();
+    Calls().clear();
+    Step(3);
+    EXPECT_EQ(late->late, 3);
+    EXPECT_EQ(Calls().size(), 1u + 2 * 3);  // Start, then Update and LateUpdate each frame
+    // Turned off and on again, it is still called for what it has.
+    late->SetEnabled(false);
+    Step();
+    late->SetEnabled(true);
+    Step(2);
+    EXPECT_EQ(late->late, 5);
+}
+
 TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
     GameObject* parent = E().CreateObject("parent");
     GameObject* child = E().CreateObject("child", parent);
