@@ -86,6 +86,10 @@ void Engine::Clear() {
         root.reset();
     }
     m_components.clear();
+    m_unstarted.clear();
+    m_updaters.clear();
+    m_lateUpdaters.clear();
+    m_justStarted.clear();
     m_destroyObjects.clear();
     m_destroyComponents.clear();
 }
@@ -224,7 +228,12 @@ void Engine::LoadSceneNow(const std::string& name) {
     }
 }
 
-void Engine::RegisterComponent(Component* component) { m_components.push_back(component); }
+void Engine::RegisterComponent(Component* component) {
+    component->m_order = ++m_componentOrder;
+    m_components.push_back(component);
+    m_unstarted.push_back(component);
+    ++GameObject::s_activationVersion;
+}
 
 void Engine::QueueDestroy(GameObject* object) {
     if (!object || object->m_destroyed) return;
@@ -303,6 +312,7 @@ void Engine::FlushDestroyed() {
         if (!gone.empty()) {
             for (Component*& c : m_components)
                 if (c && gone.count(c)) c = nullptr;
+            DropDestroyedFromStepLists();
         }
         for (auto* siblings : siblingLists) {
             std::size_t kept = 0;
@@ -323,27 +333,69 @@ void Engine::CompactComponents() {
     m_needsCompact = false;
 }
 
+void Engine::DropDestroyedFromStepLists() {
+    // Every component about to be freed is marked destroyed by now.
+    const auto dead = [](const Component* c) { return c->m_destroyed; };
+    for (auto* list : {&m_unstarted, &m_updaters, &m_lateUpdaters})
+        list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+}
+
+// Adds the components started this frame (in creation order) that may have
+// the step to a step list, keeping the list in creation order.
+void Engine::MergeStarted(std::vector<Component*>& list, bool Component::*lacksStep) {
+    std::vector<Component*>& merged = m_mergeScratch;
+    merged.clear();
+    std::size_t i = 0;
+    for (Component* c : m_justStarted) {
+        if (c->*lacksStep) continue;
+        while (i < list.size() && list[i]->m_order < c->m_order) merged.push_back(list[i++]);
+        merged.push_back(c);
+    }
+    merged.insert(merged.end(), list.begin() + static_cast<std::ptrdiff_t>(i), list.end());
+    list.swap(merged);
+}
+
 void Engine::RunStartsAndUpdates() {
     // Components made during this pass start and update from the next frame.
-    const std::size_t count = m_components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = m_components[i];
-        if (!c || c->m_started || !c->IsActiveAndEnabled()) continue;
-        c->m_started = true;
-        c->Start();
+    const std::uint64_t version = GameObject::ActivationVersion();
+    if (version != m_startScanVersion) {
+        // Taken before the pass: what a Start enables is looked at next frame.
+        m_startScanVersion = version;
+        m_justStarted.clear();
+        const std::size_t count = m_unstarted.size();
+        for (std::size_t i = 0; i < count && i < m_unstarted.size(); ++i) {
+            Component* c = m_unstarted[i];
+            if (c->m_started || !c->IsActiveAndEnabled()) continue;
+            c->m_started = true;
+            m_justStarted.push_back(c);
+            c->Start();
+        }
+        if (!m_justStarted.empty()) {
+            std::erase_if(m_unstarted, [](const Component* c) { return c->m_started; });
+            MergeStarted(m_updaters, &Component::m_noUpdate);
+            MergeStarted(m_lateUpdaters, &Component::m_noLateUpdate);
+            m_justStarted.clear();
+        }
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = m_components[i];
-        if (c && c->m_started && !c->m_noUpdate && c->IsActiveAndEnabled()) c->Update();
+    bool lacking = false;
+    for (std::size_t i = 0; i < m_updaters.size(); ++i) {
+        Component* c = m_updaters[i];
+        if (c->m_noUpdate || !c->IsActiveAndEnabled()) continue;
+        c->Update();
+        lacking |= c->m_noUpdate;
     }
+    if (lacking) std::erase_if(m_updaters, [](const Component* c) { return c->m_noUpdate; });
 }
 
 void Engine::RunLateUpdates() {
-    const std::size_t count = m_components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = m_components[i];
-        if (c && c->m_started && !c->m_noLateUpdate && c->IsActiveAndEnabled()) c->LateUpdate();
+    bool lacking = false;
+    for (std::size_t i = 0; i < m_lateUpdaters.size(); ++i) {
+        Component* c = m_lateUpdaters[i];
+        if (c->m_noLateUpdate || !c->IsActiveAndEnabled()) continue;
+        c->LateUpdate();
+        lacking |= c->m_noLateUpdate;
     }
+    if (lacking) std::erase_if(m_lateUpdaters, [](const Component* c) { return c->m_noLateUpdate; });
 }
 
 void Engine::DispatchTriggers() {

@@ -176,6 +176,8 @@ private:
     void FinishSceneLoad();
     void LoadSceneNow(const std::string& name);
     void CompactComponents();
+    void DropDestroyedFromStepLists();
+    void MergeStarted(std::vector<Component*>& list, bool Component::*lacksStep);
     void WriteCaptures();
     void HandleAppEvent(AppEvent event);
 
@@ -192,6 +194,19 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> m_roots;
     std::vector<Component*> m_components;  // creation order; null once destroyed
+    // The frame's step lists, each in creation order: components not started
+    // yet, and started ones whose class may have an Update / a LateUpdate of
+    // its own (a component leaves once its empty base step has run). Only
+    // these are walked each frame, not every component of the scene.
+    std::vector<Component*> m_unstarted;
+    std::vector<Component*> m_updaters;
+    std::vector<Component*> m_lateUpdaters;
+    std::vector<Component*> m_justStarted;
+    std::vector<Component*> m_mergeScratch;
+    // GameObject::ActivationVersion() when the unstarted were last looked at:
+    // while nothing was added, enabled or activated since, none can start.
+    std::uint64_t m_startScanVersion = 0;
+    std::uint64_t m_componentOrder = 0;
     std::vector<GameObject*> m_destroyObjects;
     std::vector<Component*> m_destroyComponents;
     std::uint64_t m_serial = 0;

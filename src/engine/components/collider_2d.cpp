@@ -82,8 +82,11 @@ void Collider2D::SyncAll(Engine& engine) {
     // Layers can change without a transform change; compare cheaply per collider.
     const std::uint64_t version = GameObject::TransformVersion();
     const bool moved = version != g_syncedVersion;
+    // Only colliders whose own object moved are described again.
     EnabledColliders().ForEach([&](Collider2D* c) {
-        if (moved || c->m_syncedLayer != c->gameObject()->Layer() || c->m_syncedVersion == 0) c->Refresh();
+        const GameObject* o = c->gameObject();
+        if ((moved && o->MovedSince(c->m_syncedVersion)) || c->m_syncedLayer != o->Layer() || c->m_syncedVersion == 0)
+            c->Refresh();
     });
     g_syncedVersion = version;
 }

@@ -117,14 +117,28 @@ void FrameRenderer::Render(Engine& engine, RenderBackend& backend) {
         if (c->RenderMode() == CanvasRenderMode::ScreenSpaceOverlay) overlays.push_back(c);
         else items.push_back({c->SortingOrder(), o->Position().z, o->Serial(), static_cast<int>(items.size()), nullptr, c});
     }
-    // Ties keep the order they were listed in (a sort that needs no buffer).
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    // Ties keep the order they were listed in, so the order is a strict one
+    // and has one answer. Most frames list the same things as the last one
+    // did, in the same places: its order is checked (one comparison per item)
+    // before anything is sorted.
+    const auto before = [&items](int x, int y) {
+        const Item& a = items[static_cast<std::size_t>(x)];
+        const Item& b = items[static_cast<std::size_t>(y)];
         if (a.order != b.order) return a.order < b.order;
         if (a.depth != b.depth) return a.depth > b.depth;
         if (a.serial != b.serial) return a.serial < b.serial;
         return a.index < b.index;
-    });
-    for (const Item& it : items) {
+    };
+    std::vector<int>& order = m_order;
+    bool sorted = order.size() == items.size();
+    for (std::size_t i = 1; sorted && i < order.size(); ++i) sorted = before(order[i - 1], order[i]);
+    if (!sorted) {
+        order.resize(items.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::sort(order.begin(), order.end(), before);
+    }
+    for (const int i : order) {
+        const Item& it = items[static_cast<std::size_t>(i)];
         if (it.renderer) it.renderer->Draw(ctx);
         else DrawCanvas(it.canvas, ctx);
     }

@@ -86,6 +86,7 @@ private:
     std::vector<Component*> m_guiClients;
     Gui m_gui;
     std::vector<Item> m_items;
+    std::vector<int> m_order;  // the items' drawing order (places in m_items), kept from the last frame
     std::vector<Canvas*> m_overlays;
 };
 

@@ -10,6 +10,7 @@ Component::~Component() = default;
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    if (enabled) ++GameObject::s_activationVersion;
     if (!m_owner || !m_owner->ActiveInHierarchy() || m_destroyed) return;
     if (enabled && !m_enableCalled) {
         if (!m_awoken) {
@@ -22,10 +23,6 @@ void Component::SetEnabled(bool enabled) {
         m_enableCalled = false;
         OnDisable();
     }
-}
-
-bool Component::IsActiveAndEnabled() const {
-    return m_enabled && !m_destroyed && m_owner && m_owner->ActiveInHierarchy();
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -119,6 +119,7 @@ private:
     bool m_destroyed = false;
     bool m_noUpdate = false;      // its class has no Update of its own
     bool m_noLateUpdate = false;  // nor LateUpdate
+    std::uint64_t m_order = 0;    // creation order (the engine's step lists are sorted by it)
 };
 
 }  // namespace engine
@@ -126,6 +127,10 @@ private:
 #include "engine/scene/game_object.hpp"
 
 namespace engine {
+inline bool Component::IsActiveAndEnabled() const {
+    return m_enabled && !m_destroyed && m_owner && m_owner->ActiveInHierarchy();
+}
+
 template <typename T>
 T* Component::GetComponent() const {
     return m_owner ? m_owner->GetComponent<T>() : nullptr;

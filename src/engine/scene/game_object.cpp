@@ -31,6 +31,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     if (now == m_activeInHierarchy) return;
     m_activeInHierarchy = now;
     if (now) {
+        ++s_activationVersion;
         for (std::size_t i = 0; i < m_components.size(); ++i) {
             Component* c = m_components[i].get();
             if (c->m_destroyed) continue;
@@ -151,6 +152,7 @@ void GameObject::MarkTransformDirty() {
     // have cleaned this one first. So a moving parent marks its subtree once.
     if (m_worldDirty) return;
     m_worldDirty = true;
+    m_dirtiedAt = s_transformVersion;
     for (auto& c : m_children) c->MarkTransformDirty();
 }
 

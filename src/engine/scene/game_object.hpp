@@ -86,6 +86,13 @@ public:
     Vec2 InverseTransformPoint(Vec2 world) const { return LocalToWorld().Inverse().Apply(world); }
     // Changes with every transform change anywhere (colliders resync on it).
     static std::uint64_t TransformVersion() { return s_transformVersion; }
+    // Its world transform may differ from what it was when TransformVersion()
+    // was `version` (and the transform was read then).
+    bool MovedSince(std::uint64_t version) const { return m_worldDirty || m_dirtiedAt > version; }
+    // Changes whenever a component may have become active and enabled (it
+    // was added, enabled, or its object activated): the frame loop looks for
+    // components to start only then.
+    static std::uint64_t ActivationVersion() { return s_activationVersion; }
 
     // --- components
     template <typename T>
@@ -149,11 +156,13 @@ private:
     mutable Affine2D m_world;
     mutable float m_worldZ = 0;
     mutable bool m_worldDirty = true;
+    std::uint64_t m_dirtiedAt = 0;  // TransformVersion() when it last became dirty
 
     std::shared_ptr<char> m_life = std::make_shared<char>(0);
     std::shared_ptr<const Template> m_source;
     std::uint64_t m_serial = 0;
     static inline std::uint64_t s_transformVersion = 1;
+    static inline std::uint64_t s_activationVersion = 1;
 };
 
 // Marks the object (and its subtree) or the component for destruction at the

@@ -163,6 +163,46 @@ TEST_F(EngineTest, TriggersReportEnterOnceAndExitToBothSides) {
     EXPECT_EQ(ballProbe->exits, 1);
 }
 
+// Colliders are described again only when their own object moved: a move
+// or growth that comes from an ancestor must still reach them, also while
+// other objects move every frame, and when its new place was read before the frame.
+TEST_F(EngineTest, CollidersFollowMovesAndScalesOfTheirAncestors) {
+    GameObject* zone = E().CreateObject("zone");
+    zone->AddComponent<engine::BoxCollider2D>()->SetSize({1, 1});
+    zone->GetComponent<engine::BoxCollider2D>()->SetTrigger(true);
+    auto* zoneProbe = zone->AddComponent<ColliderProbe>();
+    GameObject* other = E().CreateObject("other");
+    GameObject* holder = E().CreateObject("holder");
+    GameObject* arm = E().CreateObject("arm", holder);
+    GameObject* ball = E().CreateObject("ball", arm);
+    ball->SetLocalPosition({3, 0, 0});
+    ball->AddComponent<engine::CircleCollider2D>()->SetRadius(0.5f);
+    float wiggle = 0;
+    const auto frame = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            other->SetLocalPosition({wiggle += 0.01f, 0, 0});
+            (void)ball->Position();  // read before the frame, as game code does: no longer dirty
+            Step();
+        }
+    };
+    frame(2);
+    EXPECT_EQ(zoneProbe->enters, 0);
+    holder->SetLocalPosition({-2.8f, 0, 0});  // the ball reaches the zone through its grandparent
+    frame(1);
+    EXPECT_EQ(zoneProbe->enters, 1);
+    holder->SetLocalPosition({0, 0, 0});
+    frame(1);
+    EXPECT_EQ(zoneProbe->exits, 1);
+    // Grown from above: the arm's scale moves the ball to x = 1.5 and its radius to 0.25;
+    // then a bigger one reaches back in.
+    arm->SetLocalScale(0.5f);
+    frame(2);
+    EXPECT_EQ(zoneProbe->enters, 1);
+    holder->SetLocalPosition({-0.8f, 0, 0});  // edge at 1.5 - 0.8 - 0.25 = 0.45 < 0.5
+    frame(1);
+    EXPECT_EQ(zoneProbe->enters, 2);
+}
+
 TEST_F(EngineTest, RaycastsSeeOneLayerAndReportTheColliderObject) {
     const int rayLayer = engine::Layers::NameToLayer("RayLayer");
     GameObject* wall = E().CreateObject("wall");

@@ -52,6 +52,65 @@ TEST_F(EngineTest, ComponentsWithoutAStepOfTheirOwnAreNoLongerCalledForItAndTheR
     EXPECT_EQ(late->late, 5);
 }
 
+// Wakes an object from inside a frame: in its Start, or in its first Update.
+struct Waker : engine::Component {
+    GameObject* atStart = nullptr;
+    GameObject* atUpdate = nullptr;
+    void Start() override {
+        if (atStart) atStart->SetActive(true);
+    }
+    void Update() override {
+        if (atUpdate) atUpdate->SetActive(true);
+        atUpdate = nullptr;
+    }
+};
+
+// The frame looks for components to start only after something was added,
+// enabled or activated, and keeps components that start late in creation
+// order among those already running.
+TEST_F(EngineTest, ComponentsStartWhenWokenAndThenStepInCreationOrder) {
+    GameObject* a = E().CreateObject("a");
+    a->SetActive(false);
+    a->AddComponent<Probe>()->name = "A";
+    GameObject* b = E().CreateObject("b");
+    b->AddComponent<Probe>()->name = "B";
+    auto* c = b->AddComponent<Probe>();
+    c->name = "C";
+    c->SetEnabled(false);
+    GameObject* d = E().CreateObject("d");
+    d->SetActive(false);
+    d->AddComponent<Probe>()->name = "D";
+    GameObject* e = E().CreateObject("e");
+    e->SetActive(false);
+    e->AddComponent<Probe>()->name = "E";
+    auto* waker = E().CreateObject("waker")->AddComponent<Waker>();
+    waker->atStart = d;  // started in the same pass, d's probe comes before the waker: next frame
+    Calls().clear();
+    Step(3);
+    EXPECT_EQ(Only(".Start"), (std::vector<std::string>{"B.Start", "D.Start"}));
+    Calls().clear();
+    a->SetActive(true);
+    c->SetEnabled(true);
+    waker->atUpdate = e;  // woken during the updates: starts next frame
+    Step();
+    std::vector<std::string> steps;
+    for (const auto& call : Calls())
+        if (call.find("Start") != std::string::npos || call.find("Update") != std::string::npos) steps.push_back(call);
+    EXPECT_EQ(steps, (std::vector<std::string>{"A.Start", "C.Start", "A.Update", "B.Update", "C.Update", "D.Update",
+                                               "A.LateUpdate", "B.LateUpdate", "C.LateUpdate", "D.LateUpdate"}));
+    Calls().clear();
+    Step();
+    EXPECT_EQ(Only(".Start"), (std::vector<std::string>{"E.Start"}));
+    EXPECT_EQ(Only(".Update"), (std::vector<std::string>{"A.Update", "B.Update", "C.Update", "D.Update", "E.Update"}));
+    // Turned off, on a deactivated object, or destroyed (after the frame it was destroyed in): no step.
+    Calls().clear();
+    c->SetEnabled(false);
+    engine::Destroy(a);
+    e->SetActive(false);
+    Step(2);
+    EXPECT_EQ(Only(".Update"), (std::vector<std::string>{"A.Update", "B.Update", "D.Update", "B.Update", "D.Update"}));
+}
+
 TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
     GameObject* parent = E().CreateObject("parent");
     GameObject* child = E().CreateObject("child", parent);
