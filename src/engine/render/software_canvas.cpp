@@ -69,8 +69,9 @@ inline __m128i Over4(__m128i src, __m128i dst) {
     const __m128i inv2 = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
     __m128i lo16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(inv2, inv2)), half);
     __m128i hi16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(inv2, inv2)), half);
-    lo16 = _mm_srli_epi16(_mm_add_epi16(lo16, _mm_srli_epi16(lo16, 8)), 8);
-    hi16 = _mm_srli_epi16(_mm_add_epi16(hi16, _mm_srli_epi16(hi16, 8)), 8);
+    const __m128i k257 = _mm_set1_epi16(257);
+    lo16 = _mm_mulhi_epu16(lo16, k257);  // (t + (t >> 8)) >> 8, exactly, for any 16-bit t
+    hi16 = _mm_mulhi_epu16(hi16, k257);
     return _mm_add_epi32(src, _mm_packus_epi16(lo16, hi16));
 }
 
@@ -81,8 +82,9 @@ inline __m128i Apply4(__m128i texels, __m128i tint16) {
     const __m128i half = _mm_set1_epi16(128);
     __m128i lo16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), tint16), half);
     __m128i hi16 = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), tint16), half);
-    lo16 = _mm_srli_epi16(_mm_add_epi16(lo16, _mm_srli_epi16(lo16, 8)), 8);
-    hi16 = _mm_srli_epi16(_mm_add_epi16(hi16, _mm_srli_epi16(hi16, 8)), 8);
+    const __m128i k257 = _mm_set1_epi16(257);
+    lo16 = _mm_mulhi_epu16(lo16, k257);
+    hi16 = _mm_mulhi_epu16(hi16, k257);
     return _mm_packus_epi16(lo16, hi16);
 }
 #endif
@@ -118,7 +120,7 @@ inline void InsideSteps(std::int64_t x, std::int64_t dx, std::int64_t limit, int
 // Blends the texels `fetch` returns, one per pixel, over row[from..to).
 // Clear texels leave the pixel; opaque ones (after the tint) replace it.
 template <typename Fetch>
-inline void BlendTexels(std::uint32_t* row, int from, int to, const Tint& tint, bool white, bool vectorised,
+[[gnu::always_inline]] inline void BlendTexels(std::uint32_t* row, int from, int to, const Tint& tint, bool white, bool vectorised,
                         Fetch&& fetch) {
     int k = from;
 #if defined(__SSE2__)
@@ -250,11 +252,31 @@ TintCache& Tints() {
     return cache;
 }
 
-// Which blocks of 8 x 8 texels of a texture are wholly opaque, worked out
-// on first asking and kept for the textures asked about most recently.
+// Which blocks of 8 x 8 texels of a texture are wholly opaque, and which
+// wholly clear, worked out on first asking and kept for the textures asked
+// about most recently. (Textures never change their pixels.)
 class OpacityCache {
 public:
     static constexpr int kBlock = 8;
+    static constexpr int kShift = 3;
+
+    struct Entry {
+        int blocksX = 0;
+        bool anyClear = false;
+        std::vector<std::uint8_t> opaque;  // per block
+        std::vector<std::uint8_t> clear;   // per block
+        std::uint64_t lastUse = 0;
+
+        // Whether every texel of the rectangle [x0, x1] x [y0, y1] is clear.
+        bool Clear(int x0, int y0, int x1, int y1) const {
+            for (int by = y0 >> kShift; by <= y1 >> kShift; ++by) {
+                const std::uint8_t* row = clear.data() + static_cast<std::size_t>(by) * blocksX;
+                for (int bx = x0 >> kShift; bx <= x1 >> kShift; ++bx)
+                    if (!row[bx]) return false;
+            }
+            return true;
+        }
+    };
 
     // Whether every texel of the rectangle [x0, x1] x [y0, y1] is opaque.
     bool Opaque(const Texture& tex, int x0, int y0, int x1, int y1) {
@@ -264,13 +286,6 @@ public:
                 if (!e.opaque[static_cast<std::size_t>(by) * e.blocksX + bx]) return false;
         return true;
     }
-
-private:
-    struct Entry {
-        int blocksX = 0;
-        std::vector<std::uint8_t> opaque;  // per block
-        std::uint64_t lastUse = 0;
-    };
 
     const Entry& Find(const Texture& tex) {
         ++m_clock;
@@ -290,15 +305,47 @@ private:
         e.blocksX = (tw + kBlock - 1) / kBlock;
         const int blocksY = (th + kBlock - 1) / kBlock;
         e.opaque.assign(static_cast<std::size_t>(e.blocksX) * blocksY, 1);
-        for (int y = 0; y < th; ++y) {
-            const std::uint32_t* row = tex.Pixels().data() + static_cast<std::size_t>(y) * tw;
-            std::uint8_t* blocks = e.opaque.data() + static_cast<std::size_t>(y / kBlock) * e.blocksX;
-            for (int x = 0; x < tw; ++x)
-                if ((row[x] >> 24) != 255) blocks[x / kBlock] = 0;
+        e.clear.assign(static_cast<std::size_t>(e.blocksX) * blocksY, 1);
+        // Per block, the AND and the OR of its texels: opaque when the AND's
+        // alpha is 255, clear when the OR's is 0. Eight texels a step.
+        const std::uint32_t* px = tex.Pixels().data();
+        const int whole = tw / kBlock;  // blocks of a full eight texels per row
+        std::vector<std::uint32_t> ands(static_cast<std::size_t>(e.blocksX)), ors(ands.size());
+        for (int by = 0; by < blocksY; ++by) {
+            std::fill(ands.begin(), ands.end(), ~0u);
+            std::fill(ors.begin(), ors.end(), 0u);
+            for (int y = by * kBlock; y < std::min(th, by * kBlock + kBlock); ++y) {
+                const std::uint32_t* row = px + static_cast<std::size_t>(y) * tw;
+                int bx = 0;
+#if defined(__SSE2__)
+                for (; bx < whole; ++bx) {
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bx * kBlock));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + bx * kBlock + 4));
+                    __m128i and4 = _mm_and_si128(a, b), or4 = _mm_or_si128(a, b);
+                    and4 = _mm_and_si128(and4, _mm_shuffle_epi32(and4, _MM_SHUFFLE(1, 0, 3, 2)));
+                    or4 = _mm_or_si128(or4, _mm_shuffle_epi32(or4, _MM_SHUFFLE(1, 0, 3, 2)));
+                    and4 = _mm_and_si128(and4, _mm_shuffle_epi32(and4, _MM_SHUFFLE(2, 3, 0, 1)));
+                    or4 = _mm_or_si128(or4, _mm_shuffle_epi32(or4, _MM_SHUFFLE(2, 3, 0, 1)));
+                    ands[bx] &= static_cast<std::uint32_t>(_mm_cvtsi128_si32(and4));
+                    ors[bx] |= static_cast<std::uint32_t>(_mm_cvtsi128_si32(or4));
+                }
+#endif
+                for (int x = bx * kBlock; x < tw; ++x) {
+                    ands[x / kBlock] &= row[x];
+                    ors[x / kBlock] |= row[x];
+                }
+            }
+            const std::size_t first = static_cast<std::size_t>(by) * e.blocksX;
+            for (int bx = 0; bx < e.blocksX; ++bx) {
+                e.opaque[first + bx] = (ands[bx] >> 24) == 255;
+                e.clear[first + bx] = (ors[bx] >> 24) == 0;
+            }
         }
+        e.anyClear = std::find(e.clear.begin(), e.clear.end(), 1) != e.clear.end();
         return e;
     }
 
+private:
     static constexpr std::size_t kMax = 256;
     std::unordered_map<std::uint64_t, Entry> m_entries;
     std::uint64_t m_clock = 0;
@@ -308,6 +355,50 @@ OpacityCache& Opacities() {
     static OpacityCache cache;
     return cache;
 }
+
+// Splits the pixels [from, to) of a row whose texel coordinates (16.16) are
+// (u, v) at pixel `base` and step by (du, dv) into the runs that may show
+// something: stretches of kChunk pixels that read only wholly clear blocks
+// of the texture are left out (a clear texel leaves its pixel as it is).
+// Every coordinate read must lie inside the texture. Without a block map,
+// the whole range is one run.
+class ShownRuns {
+public:
+    ShownRuns(const OpacityCache::Entry* blocks, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv,
+              int base, int from, int to)
+        : m_blocks(blocks), m_u(u), m_v(v), m_du(du), m_dv(dv), m_base(base), m_k(from), m_to(to) {}
+
+    // The next run [a, b); false when there is none.
+    bool Next(int& a, int& b) {
+        if (!m_blocks) {
+            a = m_k;
+            b = m_to;
+            m_k = m_to;
+            return a < b;
+        }
+        while (m_k < m_to && ClearChunk(m_k)) m_k += kChunk;
+        if (m_k >= m_to) return false;
+        a = m_k;
+        while (m_k < m_to && !ClearChunk(m_k)) m_k += kChunk;
+        b = std::min(m_k, m_to);
+        return true;
+    }
+
+private:
+    static constexpr int kChunk = 16;
+
+    bool ClearChunk(int a) const {
+        const int n = std::min(kChunk, m_to - a);
+        const std::int64_t ua = m_u + (a - m_base) * m_du, va = m_v + (a - m_base) * m_dv;
+        const std::int64_t ub = ua + (n - 1) * m_du, vb = va + (n - 1) * m_dv;
+        return m_blocks->Clear(static_cast<int>(std::min(ua, ub) >> 16), static_cast<int>(std::min(va, vb) >> 16),
+                              static_cast<int>(std::max(ua, ub) >> 16), static_cast<int>(std::max(va, vb) >> 16));
+    }
+
+    const OpacityCache::Entry* m_blocks;  // null: one run, the whole range
+    std::int64_t m_u, m_v, m_du, m_dv;
+    int m_base, m_k, m_to;
+};
 
 }  // namespace
 
@@ -390,9 +481,13 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     const bool plain = fast && tw * th == 1;
     const std::uint32_t plainSource = plain ? (white ? source[0] : Apply(source[0], tint)) : 0;
     if (plain && (plainSource >> 24) == 0) return;
-    const auto BlendRow = [this](std::uint32_t* row, int from, int to, const Tint& tint, bool white, auto&& fetch) {
-        BlendTexels(row, from, to, tint, white, m_vectorised, fetch);
-    };
+    // Large textures with clear blocks (rings, frames, glows) skip what
+    // reads only those; the plain path reads every texel (the reference).
+    const OpacityCache::Entry* clearBlocks = nullptr;
+    if (fast && !plain && m_vectorised && tw >= 32 && th >= 32 && cx1 - cx0 >= 32) {
+        const OpacityCache::Entry& e = Opacities().Find(*tex);
+        if (e.anyClear) clearBlocks = &e;
+    }
     const auto BlendConstant = [this](std::uint32_t* row, int from, int to, std::uint32_t src) {
         BlendColour(row, from, to, src, m_vectorised);
     };
@@ -459,9 +554,14 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                     uu += du;
                     return texel;
                 };
-                BlendRow(row, kFrom, safeFrom, tint, white, clamped);
-                BlendRow(row, safeFrom, safeTo, tint, white, inside);
-                BlendRow(row, safeTo, kTo, tint, white, clamped);
+                BlendTexels(row, kFrom, safeFrom, tint, white, m_vectorised, clamped);
+                ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
+                for (int a, b; runs.Next(a, b);) {
+                    uu = u + (a - kFrom) * du;
+                    BlendTexels(row, a, b, tint, white, m_vectorised, inside);
+                }
+                uu = u + (safeTo - kFrom) * du;
+                BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
             } else {
                 std::int64_t uu = u, vv = v;
                 const auto clamped = [&]() {
@@ -478,9 +578,16 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                     vv += dv;
                     return texel;
                 };
-                BlendRow(row, kFrom, safeFrom, tint, white, clamped);
-                BlendRow(row, safeFrom, safeTo, tint, white, inside);
-                BlendRow(row, safeTo, kTo, tint, white, clamped);
+                BlendTexels(row, kFrom, safeFrom, tint, white, m_vectorised, clamped);
+                ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
+                for (int a, b; runs.Next(a, b);) {
+                    uu = u + (a - kFrom) * du;
+                    vv = v + (a - kFrom) * dv;
+                    BlendTexels(row, a, b, tint, white, m_vectorised, inside);
+                }
+                uu = u + (safeTo - kFrom) * du;
+                vv = v + (safeTo - kFrom) * dv;
+                BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
             }
             continue;
         }
@@ -512,7 +619,9 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
 
 bool SoftwareCanvas::CoversOpaquely(const QuadDesc& q, int x, int y, int w, int h) {
     if (q.radial || w <= 0 || h <= 0) return false;
-    if (MakeTint(q.top).a != 255 || MakeTint(q.bottom).a != 255) return false;
+    // Exactly MakeTint(c).a == 255 (its alpha rounds to 255 from 254.5 up).
+    const auto opaque = [](const Color& c) { return std::clamp(c.a, 0.0f, 1.0f) * 255.0f >= 254.5f; };
+    if (!opaque(q.top) || !opaque(q.bottom)) return false;
     const Texture* tex = q.texture ? q.texture : Texture::White().get();
     const Vec2 o = q.corners[0];
     const Vec2 es = q.corners[1] - o;

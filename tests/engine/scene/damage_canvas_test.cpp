@@ -124,6 +124,63 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
     EXPECT_EQ(tiled.PixelsRedrawn(), 0);
 }
 
+// A ring (clear outside and in its middle, see-through at its rims) and a
+// frame with clear windows: big textures whose clear 8 x 8 blocks the
+// rasteriser skips. Drawn large, small, turned, mirrored and tinted, over a
+// busy picture, the result must equal the plain path's, which reads every
+// texel.
+std::shared_ptr<engine::Texture> Ring(std::mt19937& rng, int size) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(size) * size);
+    const float c = size / 2.0f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+            const std::uint32_t a = d > 0.95f || d < 0.55f ? 0 : (d > 0.9f || d < 0.6f ? rng() % 255 + 1 : 255);
+            const auto ch = [&] { return a ? rng() % (a + 1) : 0; };
+            px[static_cast<std::size_t>(y) * size + x] = (a << 24) | (ch() << 16) | (ch() << 8) | ch();
+        }
+    return std::make_shared<engine::Texture>(size, size, std::move(px));
+}
+
+TEST(SoftwareCanvas, SkippingClearBlocksDrawsWhatReadingEveryTexelDraws) {
+    std::mt19937 rng(11);
+    const auto ring = Ring(rng, 90);
+    std::vector<std::uint32_t> framePx(70 * 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 70; ++x) {
+            const bool window = (x % 24) > 3 && (y % 20) > 3;  // clear windows of 20 x 16 texels
+            const std::uint32_t v = rng() % 256;
+            framePx[static_cast<std::size_t>(y) * 70 + x] = window ? 0 : (0xFF000000u | (v << 16) | (v << 8) | 40);
+        }
+    const auto frame = std::make_shared<engine::Texture>(70, 48, std::move(framePx));
+    std::vector<std::shared_ptr<engine::Texture>> busy{Sprite(rng, 9, 7), Sprite(rng, 13, 11)};
+    std::uniform_real_distribution<float> pos(-40, 200), size(30, 260), angle(0, 6.2832f), unit(0, 1);
+    for (int round = 0; round < 30; ++round) {
+        engine::SoftwareCanvas fast(200, 180), plain(200, 180);
+        plain.SetVectorised(false);
+        std::vector<QuadDesc> quads{Box(0, 0, 200, common::Color{0.2f, 0.3f, 0.4f, 1})};
+        for (int i = 0; i < 12; ++i) quads.push_back(RandomQuad(rng, busy, nullptr));
+        for (int i = 0; i < 6; ++i) {
+            const float cx = pos(rng), cy = pos(rng), w = size(rng), h = rng() % 2 ? w : size(rng);
+            const float a = rng() % 3 == 0 ? 0 : angle(rng);
+            const common::Vec2 ex{std::cos(a) * w, std::sin(a) * w}, ey{-std::sin(a) * h, std::cos(a) * h};
+            QuadDesc q;
+            q.corners[0] = {cx, cy};
+            q.corners[1] = q.corners[0] + ex;
+            q.corners[2] = q.corners[1] + ey;
+            q.corners[3] = q.corners[0] + ey;
+            q.texture = rng() % 2 ? ring.get() : frame.get();
+            if (rng() % 3 == 0) std::swap(q.u0, q.u1);  // mirrored
+            if (rng() % 4 == 0) std::swap(q.v0, q.v1);
+            q.top = q.bottom = rng() % 2 ? common::Color::White() : common::Color{unit(rng), unit(rng), unit(rng), unit(rng)};
+            quads.push_back(q);
+        }
+        DrawFrame(fast, quads, common::Color::Black());
+        DrawFrame(plain, quads, common::Color::Black());
+        ASSERT_EQ(fast.Pixels(), plain.Pixels()) << "round " << round;
+    }
+}
+
 // Small things scattered over a large screen redraw their own tiles only,
 // and the damage handed to the window covers exactly those tiles.
 TEST(DamageCanvas, ScatteredSmallChangesStayInTheirTiles) {
