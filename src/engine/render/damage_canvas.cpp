@@ -126,9 +126,11 @@ int DamageCanvas::TopCover(const int* entries, int from, int to, const PixelRect
         // Its box must hold the tile with a pixel to spare.
         if (!r.mayCover || r.x0 >= tile.x || r.y0 >= tile.y || r.x1 <= tile.x + tile.w || r.y1 <= tile.y + tile.h)
             continue;
-        QuadDesc q = r.quad;
-        q.radial = nullptr;
-        if (SoftwareCanvas::CoversOpaquely(q, tile.x, tile.y, tile.w, tile.h)) return k;
+        if (!r.coverReady) {
+            r.cover = SoftwareCanvas::CoverTest(r.quad);
+            r.coverReady = true;
+        }
+        if (r.cover.Covers(tile.x, tile.y, tile.w, tile.h)) return k;
     }
     return -1;
 }
@@ -232,6 +234,10 @@ void DamageCanvas::CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, cons
     const int w = from.Width();
     const std::uint32_t* src = from.Pixels().data() + static_cast<std::size_t>(r.y) * w + r.x;
     std::uint32_t* dst = to.MutablePixels() + static_cast<std::size_t>(r.y) * w + r.x;
+    if (r.w == kTile) {  // a copy of known size is a few moves, not a call
+        for (int y = 0; y < r.h; ++y, src += w, dst += w) std::memcpy(dst, src, sizeof(std::uint32_t) * kTile);
+        return;
+    }
     for (int y = 0; y < r.h; ++y, src += w, dst += w) std::memcpy(dst, src, sizeof(std::uint32_t) * r.w);
 }
 

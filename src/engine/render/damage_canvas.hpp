@@ -71,6 +71,9 @@ private:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels it may touch
         std::uint64_t hash = 0;
         int tx0 = 0, ty0 = 0, tx1 = 0, ty1 = 0;  // tiles touched, inclusive
+        // Made ready the first time a tile asks whether the quad hides it.
+        mutable bool coverReady = false;
+        mutable SoftwareCanvas::CoverTest cover;
     };
     struct Tile {
         std::uint64_t hash = 0;  // of the whole list last frame

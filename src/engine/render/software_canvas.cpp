@@ -263,29 +263,33 @@ public:
     struct Entry {
         int blocksX = 0;
         bool anyClear = false;
-        std::vector<std::uint8_t> opaque;  // per block
-        std::vector<std::uint8_t> clear;   // per block
+        // How many blocks are not wholly opaque in the blocks above and left
+        // of each block corner ((blocksX + 1) per row).
+        std::vector<std::int32_t> seeThrough;
+        // How many blocks are not wholly clear in the blocks above and left
+        // of each block corner ((blocksX + 1) per row), so any rectangle of
+        // blocks is counted with four reads.
+        std::vector<std::int32_t> shown;
         std::uint64_t lastUse = 0;
 
         // Whether every texel of the rectangle [x0, x1] x [y0, y1] is clear.
-        bool Clear(int x0, int y0, int x1, int y1) const {
-            for (int by = y0 >> kShift; by <= y1 >> kShift; ++by) {
-                const std::uint8_t* row = clear.data() + static_cast<std::size_t>(by) * blocksX;
-                for (int bx = x0 >> kShift; bx <= x1 >> kShift; ++bx)
-                    if (!row[bx]) return false;
-            }
-            return true;
+        bool Clear(int x0, int y0, int x1, int y1) const { return Count(shown, x0, y0, x1, y1) == 0; }
+        // Whether every texel of the rectangle [x0, x1] x [y0, y1] is opaque.
+        bool Opaque(int x0, int y0, int x1, int y1) const { return Count(seeThrough, x0, y0, x1, y1) == 0; }
+
+    private:
+        std::int32_t Count(const std::vector<std::int32_t>& sums, int x0, int y0, int x1, int y1) const {
+            const std::size_t stride = static_cast<std::size_t>(blocksX) + 1;
+            const std::size_t bx0 = static_cast<std::size_t>(x0 >> kShift), bx1 = static_cast<std::size_t>(x1 >> kShift) + 1;
+            const std::size_t top = static_cast<std::size_t>(y0 >> kShift) * stride;
+            const std::size_t bottom = (static_cast<std::size_t>(y1 >> kShift) + 1) * stride;
+            return sums[bottom + bx1] - sums[bottom + bx0] - sums[top + bx1] + sums[top + bx0];
         }
     };
 
-    // Whether every texel of the rectangle [x0, x1] x [y0, y1] is opaque.
-    bool Opaque(const Texture& tex, int x0, int y0, int x1, int y1) {
-        const Entry& e = Find(tex);
-        for (int by = y0 / kBlock; by <= y1 / kBlock; ++by)
-            for (int bx = x0 / kBlock; bx <= x1 / kBlock; ++bx)
-                if (!e.opaque[static_cast<std::size_t>(by) * e.blocksX + bx]) return false;
-        return true;
-    }
+    // Entries given back so far: a reference from Find stays good while
+    // this count stays the same.
+    std::uint64_t Evictions() const { return m_evictions; }
 
     const Entry& Find(const Texture& tex) {
         ++m_clock;
@@ -298,14 +302,15 @@ public:
             for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
                 if (it->second.lastUse < oldest->second.lastUse) oldest = it;
             m_entries.erase(oldest);
+            ++m_evictions;
         }
         const int tw = tex.StoredWidth(), th = tex.StoredHeight();
         Entry& e = m_entries[tex.Id()];
         e.lastUse = m_clock;
         e.blocksX = (tw + kBlock - 1) / kBlock;
         const int blocksY = (th + kBlock - 1) / kBlock;
-        e.opaque.assign(static_cast<std::size_t>(e.blocksX) * blocksY, 1);
-        e.clear.assign(static_cast<std::size_t>(e.blocksX) * blocksY, 1);
+        std::vector<std::uint8_t> opaque(static_cast<std::size_t>(e.blocksX) * blocksY, 1);
+        std::vector<std::uint8_t> clear(static_cast<std::size_t>(e.blocksX) * blocksY, 1);
         // Per block, the AND and the OR of its texels: opaque when the AND's
         // alpha is 255, clear when the OR's is 0. Eight texels a step.
         const std::uint32_t* px = tex.Pixels().data();
@@ -337,11 +342,22 @@ public:
             }
             const std::size_t first = static_cast<std::size_t>(by) * e.blocksX;
             for (int bx = 0; bx < e.blocksX; ++bx) {
-                e.opaque[first + bx] = (ands[bx] >> 24) == 255;
-                e.clear[first + bx] = (ors[bx] >> 24) == 0;
+                opaque[first + bx] = (ands[bx] >> 24) == 255;
+                clear[first + bx] = (ors[bx] >> 24) == 0;
             }
         }
-        e.anyClear = std::find(e.clear.begin(), e.clear.end(), 1) != e.clear.end();
+        e.anyClear = std::find(clear.begin(), clear.end(), 1) != clear.end();
+        const std::size_t stride = static_cast<std::size_t>(e.blocksX) + 1;
+        e.shown.assign(stride * (blocksY + 1), 0);
+        e.seeThrough.assign(stride * (blocksY + 1), 0);
+        for (int by = 0; by < blocksY; ++by)
+            for (int bx = 0, shown = 0, seeThrough = 0; bx < e.blocksX; ++bx) {
+                const std::size_t b = static_cast<std::size_t>(by) * e.blocksX + bx;
+                shown += clear[b] ? 0 : 1;
+                seeThrough += opaque[b] ? 0 : 1;
+                e.shown[(by + 1) * stride + bx + 1] = e.shown[by * stride + bx + 1] + shown;
+                e.seeThrough[(by + 1) * stride + bx + 1] = e.seeThrough[by * stride + bx + 1] + seeThrough;
+            }
         return e;
     }
 
@@ -349,6 +365,7 @@ private:
     static constexpr std::size_t kMax = 256;
     std::unordered_map<std::uint64_t, Entry> m_entries;
     std::uint64_t m_clock = 0;
+    std::uint64_t m_evictions = 0;
 };
 
 OpacityCache& Opacities() {
@@ -618,43 +635,60 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
 }
 
 bool SoftwareCanvas::CoversOpaquely(const QuadDesc& q, int x, int y, int w, int h) {
-    if (q.radial || w <= 0 || h <= 0) return false;
+    return CoverTest(q).Covers(x, y, w, h);
+}
+
+SoftwareCanvas::CoverTest::CoverTest(const QuadDesc& q) {
     // Exactly MakeTint(c).a == 255 (its alpha rounds to 255 from 254.5 up).
     const auto opaque = [](const Color& c) { return std::clamp(c.a, 0.0f, 1.0f) * 255.0f >= 254.5f; };
-    if (!opaque(q.top) || !opaque(q.bottom)) return false;
-    const Texture* tex = q.texture ? q.texture : Texture::White().get();
-    const Vec2 o = q.corners[0];
-    const Vec2 es = q.corners[1] - o;
-    const Vec2 et = q.corners[3] - o;
+    if (q.radial || !opaque(q.top) || !opaque(q.bottom)) return;
+    m_texture = q.texture ? q.texture : Texture::White().get();
+    m_origin = q.corners[0];
+    const Vec2 es = q.corners[1] - m_origin;
+    const Vec2 et = q.corners[3] - m_origin;
     const float det = es.x * et.y - es.y * et.x;
-    if (std::fabs(det) < 1e-6f) return false;
-    const float sdx = et.y / det, sdy = -et.x / det;
-    const float tdx = -es.y / det, tdy = es.x / det;
+    if (std::fabs(det) < 1e-6f) return;
+    m_sdx = et.y / det;
+    m_sdy = -et.x / det;
+    m_tdx = -es.y / det;
+    m_tdy = es.x / det;
+    m_tw = m_texture->StoredWidth();
+    m_th = m_texture->StoredHeight();
+    m_uSpan = (q.u1 - q.u0) * m_tw;
+    m_vSpan = (q.v1 - q.v0) * m_th;
+    m_uBase = q.u0 * m_tw;
+    m_vBase = q.v0 * m_th;
+    m_possible = true;
+}
+
+bool SoftwareCanvas::CoverTest::Covers(int x, int y, int w, int h) const {
+    if (!m_possible || w <= 0 || h <= 0) return false;
     // The rectangle's pixel centres grown by a pixel each way: when all four
     // corners of that lie well inside the quad, so does every pixel centre
     // of the rectangle, whatever the rounding of the rasteriser's own sums.
-    const int tw = tex->StoredWidth(), th = tex->StoredHeight();
-    const float uSpan = (q.u1 - q.u0) * tw, vSpan = (q.v1 - q.v0) * th;
-    const float uBase = q.u0 * tw, vBase = q.v0 * th;
     float uMin = 1e30f, uMax = -1e30f, vMin = 1e30f, vMax = -1e30f;
     const float xs[2] = {x - 0.5f, x + w + 0.5f}, ys[2] = {y - 0.5f, y + h + 0.5f};
     for (float py : ys)
         for (float px : xs) {
-            const float dx = px - o.x, dy = py - o.y;
-            const float s = dx * sdx + dy * sdy, t = dx * tdx + dy * tdy;
+            const float dx = px - m_origin.x, dy = py - m_origin.y;
+            const float s = dx * m_sdx + dy * m_sdy, t = dx * m_tdx + dy * m_tdy;
             if (!(s > 0 && s < 1 && t > 0 && t < 1)) return false;
-            const float u = uBase + s * uSpan, v = vBase + t * vSpan;
+            const float u = m_uBase + s * m_uSpan, v = m_vBase + t * m_vSpan;
             uMin = std::min(uMin, u);
             uMax = std::max(uMax, u);
             vMin = std::min(vMin, v);
             vMax = std::max(vMax, v);
         }
     // The texels those pixels may read, a texel wider for the stepping.
-    const int tx0 = std::clamp(static_cast<int>(std::floor(uMin)) - 1, 0, tw - 1);
-    const int tx1 = std::clamp(static_cast<int>(std::floor(uMax)) + 1, 0, tw - 1);
-    const int ty0 = std::clamp(static_cast<int>(std::floor(vMin)) - 1, 0, th - 1);
-    const int ty1 = std::clamp(static_cast<int>(std::floor(vMax)) + 1, 0, th - 1);
-    return Opacities().Opaque(*tex, tx0, ty0, tx1, ty1);
+    const int tx0 = std::clamp(static_cast<int>(std::floor(uMin)) - 1, 0, m_tw - 1);
+    const int tx1 = std::clamp(static_cast<int>(std::floor(uMax)) + 1, 0, m_tw - 1);
+    const int ty0 = std::clamp(static_cast<int>(std::floor(vMin)) - 1, 0, m_th - 1);
+    const int ty1 = std::clamp(static_cast<int>(std::floor(vMax)) + 1, 0, m_th - 1);
+    if (!m_blocks || m_evictions != Opacities().Evictions()) {
+        m_blocks = &Opacities().Find(*m_texture);
+        m_evictions = Opacities().Evictions();
+    }
+    return static_cast<const OpacityCache::Entry*>(m_blocks)->Opaque(tx0, ty0, tx1, ty1);
 }
 
 bool SoftwareCanvas::SavePng(const std::string& path) const { return WritePng(path, m_width, m_height, m_pixels); }

@@ -51,6 +51,25 @@ public:
     // covers the rectangle with a margin, its tint is opaque and so are all
     // the texels it shows there. Conservative: false when unsure.
     static bool CoversOpaquely(const QuadDesc& quad, int x, int y, int w, int h);
+    // The same test made ready once for a quad asked about for many
+    // rectangles (the tiles under it).
+    class CoverTest {
+    public:
+        CoverTest() = default;
+        explicit CoverTest(const QuadDesc& quad);
+        bool Covers(int x, int y, int w, int h) const;
+
+    private:
+        bool m_possible = false;  // opaque tint, not a pie, not degenerate
+        const Texture* m_texture = nullptr;
+        Vec2 m_origin;
+        float m_sdx = 0, m_sdy = 0, m_tdx = 0, m_tdy = 0;
+        float m_uSpan = 0, m_vSpan = 0, m_uBase = 0, m_vBase = 0;
+        int m_tw = 0, m_th = 0;
+        // The texture's block map, kept while the cache holds it.
+        mutable const void* m_blocks = nullptr;
+        mutable std::uint64_t m_evictions = 0;
+    };
     // Opaque RGB PNG of the frame (libpng, fixed settings, so equal frames
     // give equal files). False with an error line.
     bool SavePng(const std::string& path) const;
