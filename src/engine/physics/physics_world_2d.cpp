@@ -38,6 +38,7 @@ ShapeId PhysicsWorld2D::Add(const ShapeDesc& desc) {
     entry.dense = static_cast<std::uint32_t>(m_shapes.size());
     entry.order = m_nextOrder++;
 
+    m_shapesChanged = true;
     Shape shape{};
     shape.kind = desc.kind;
     shape.x = desc.position.x;
@@ -98,6 +99,7 @@ void PhysicsWorld2D::Remove(ShapeId id) {
         return true;
     });
 
+    m_shapesChanged = true;
     const std::uint32_t dense = entry.dense;
     const std::uint32_t last = static_cast<std::uint32_t>(m_shapes.size() - 1);
     if (dense != last) {
@@ -109,6 +111,12 @@ void PhysicsWorld2D::Remove(ShapeId id) {
     ++entry.generation;
     if (entry.generation == 0) entry.generation = 1;
     m_freeSlots.push_back(id.slot);
+}
+
+PhysicsWorld2D::Shape* PhysicsWorld2D::Edit(ShapeId id) {
+    Shape* s = Lookup(id);
+    if (s) m_shapesChanged = true;
+    return s;
 }
 
 bool PhysicsWorld2D::Contains(ShapeId id) const { return Lookup(id) != nullptr; }
@@ -132,14 +140,14 @@ ShapeId PhysicsWorld2D::IdOfDense(std::uint32_t dense) const {
 ShapeId PhysicsWorld2D::IdOfSlot(std::uint32_t slot) const { return {slot, m_slots[slot].generation}; }
 
 void PhysicsWorld2D::SetPosition(ShapeId id, Vec2 position) {
-    if (Shape* s = Lookup(id)) {
+    if (Shape* s = Edit(id)) {
         s->x = position.x;
         s->y = position.y;
     }
 }
 
 void PhysicsWorld2D::SetAngle(ShapeId id, float degrees) {
-    if (Shape* s = Lookup(id)) {
+    if (Shape* s = Edit(id)) {
         s->angle = degrees;
         s->cosA = std::cos(degrees * kDegToRad);
         s->sinA = std::sin(degrees * kDegToRad);
@@ -147,11 +155,11 @@ void PhysicsWorld2D::SetAngle(ShapeId id, float degrees) {
 }
 
 void PhysicsWorld2D::SetRadius(ShapeId id, float radius) {
-    if (Shape* s = Lookup(id); s && s->kind == ShapeKind::Circle) s->radius = std::max(0.0f, radius);
+    if (Shape* s = Edit(id); s && s->kind == ShapeKind::Circle) s->radius = std::max(0.0f, radius);
 }
 
 void PhysicsWorld2D::SetSize(ShapeId id, Vec2 size) {
-    if (Shape* s = Lookup(id); s && s->kind == ShapeKind::Box) {
+    if (Shape* s = Edit(id); s && s->kind == ShapeKind::Box) {
         s->halfW = std::max(0.0f, size.x) * 0.5f;
         s->halfH = std::max(0.0f, size.y) * 0.5f;
         s->radius = std::sqrt(s->halfW * s->halfW + s->halfH * s->halfH);
@@ -160,15 +168,15 @@ void PhysicsWorld2D::SetSize(ShapeId id, Vec2 size) {
 }
 
 void PhysicsWorld2D::SetLayer(ShapeId id, int layer) {
-    if (Shape* s = Lookup(id)) s->layerBit = LayerBitOf(layer);
+    if (Shape* s = Edit(id)) s->layerBit = LayerBitOf(layer);
 }
 
 void PhysicsWorld2D::SetTrigger(ShapeId id, bool isTrigger) {
-    if (Shape* s = Lookup(id)) s->trigger = isTrigger;
+    if (Shape* s = Edit(id)) s->trigger = isTrigger;
 }
 
 void PhysicsWorld2D::SetEnabled(ShapeId id, bool enabled) {
-    if (Shape* s = Lookup(id)) s->enabled = enabled;
+    if (Shape* s = Edit(id)) s->enabled = enabled;
 }
 
 void PhysicsWorld2D::SetUser(ShapeId id, void* user) {
@@ -369,6 +377,10 @@ const std::vector<TriggerEvent>& PhysicsWorld2D::CheckTriggers() {
     m_events.clear();
     m_events.insert(m_events.end(), m_removedExits.begin(), m_removedExits.end());
     m_removedExits.clear();
+    // No shape added, removed or changed since the last check: the same
+    // contacts, so nothing enters or leaves.
+    if (!m_shapesChanged) return m_events;
+    m_shapesChanged = false;
 
     // Triggers are few (border areas), so each is tested against every shape.
     m_newContacts.clear();

@@ -132,6 +132,8 @@ private:
 
     Shape* Lookup(ShapeId id);
     const Shape* Lookup(ShapeId id) const;
+    // Lookup for a change that may alter contacts.
+    Shape* Edit(ShapeId id);
     ShapeId IdOfDense(std::uint32_t dense) const;
     ShapeId IdOfSlot(std::uint32_t slot) const;
     static bool Overlaps(const Shape& a, const Shape& b);
@@ -146,6 +148,7 @@ private:
     std::vector<std::uint64_t> m_newContacts;
     std::vector<TriggerEvent> m_events;
     std::vector<TriggerEvent> m_removedExits;  // contacts ended by Remove, reported next check
+    bool m_shapesChanged = true;                // since the last CheckTriggers
 };
 
 }  // namespace engine

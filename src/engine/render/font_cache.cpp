@@ -42,7 +42,11 @@ struct FontCache::Impl {
         Key key;
         TextLine line;
         std::int64_t lastUse = 0;  // frame it was last asked for
+        std::list<Entry>::iterator self;  // its own place in `lines`
     };
+    // Moves on whenever a line is forgotten: handles taken before may point
+    // at a freed entry.
+    std::uint64_t generation = 1;
     std::list<Entry> lines;  // most recent first
     // Every text on screen asks for its lines every frame: a hashed look-up.
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index;
@@ -115,6 +119,7 @@ struct FontCache::Impl {
     }
 
     void Forget(std::list<Entry>::iterator it) {
+        ++generation;
         lineBytes -= Bytes(it->line);
         index.erase(it->key);
         lines.erase(it);
@@ -168,14 +173,30 @@ int FontCache::LineHeight(const std::string& face, int pixelSize) {
 }
 
 TextLine FontCache::Render(const std::string& face, int pixelSize, const std::string& text) {
+    LineHandle handle;
+    return Render(face, pixelSize, text, handle);
+}
+
+const TextLine& FontCache::Render(const std::string& face, int pixelSize, const std::string& text,
+                                  LineHandle& handle) {
     Impl& impl = Get();
-    Impl::Key key{face, pixelSize, text};
     const std::int64_t frame = Time::FrameCount();
-    if (auto it = impl.index.find(key); it != impl.index.end()) {
-        impl.lines.splice(impl.lines.begin(), impl.lines, it->second);
-        it->second->lastUse = frame;
-        return it->second->line;
+    const auto use = [&](std::list<Impl::Entry>::iterator at) -> const TextLine& {
+        impl.lines.splice(impl.lines.begin(), impl.lines, at);
+        at->lastUse = frame;
+        handle.entry = &*at;
+        handle.generation = impl.generation;
+        return at->line;
+    };
+    if (handle.entry && handle.generation == impl.generation) {
+        // Still kept: list nodes stay where they are, and a handle is only
+        // trusted for the line it was taken for.
+        const auto* entry = static_cast<const Impl::Entry*>(handle.entry);
+        if (std::get<1>(entry->key) == pixelSize && std::get<2>(entry->key) == text && std::get<0>(entry->key) == face)
+            return use(entry->self);
     }
+    Impl::Key key{face, pixelSize, text};
+    if (auto it = impl.index.find(key); it != impl.index.end()) return use(it->second);
     FrameNote("text-render");
     TextLine line;
     TTF_Font* font = impl.Font(face, pixelSize);
@@ -196,18 +217,20 @@ TextLine FontCache::Render(const std::string& face, int pixelSize, const std::st
         }
     }
     if (!line.texture && font) line.height = TTF_FontHeight(font);
-    impl.lines.push_front(Impl::Entry{key, line, frame});
+    impl.lines.push_front(Impl::Entry{key, line, frame, {}});
+    impl.lines.front().self = impl.lines.begin();
     impl.index.emplace(std::move(key), impl.lines.begin());
     impl.lineBytes += Impl::Bytes(line);
     // Lines drawn this frame stay: the frame's quads still point at them.
     while ((impl.lines.size() > Impl::kMaxLines || impl.lineBytes > Impl::kMaxLineBytes) &&
            impl.lines.back().lastUse != frame)
         impl.Forget(std::prev(impl.lines.end()));
-    return line;
+    return use(impl.lines.begin());
 }
 
 void FontCache::Clear() {
     Impl& impl = Get();
+    ++impl.generation;
     impl.lines.clear();
     impl.index.clear();
     impl.lineBytes = 0;

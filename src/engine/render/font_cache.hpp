@@ -9,6 +9,7 @@
 
 #include "engine/resources/texture.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -21,12 +22,23 @@ struct TextLine {
 
 class FontCache {
 public:
+    // Where a line was found last time: a text that draws the same lines
+    // every frame hands it back and skips the look-up while the line is
+    // still kept. An empty handle always works.
+    struct LineHandle {
+        const void* entry = nullptr;
+        std::uint64_t generation = 0;
+    };
+
     static FontCache& Instance();
 
     // Pixel width of a line without rendering it.
     int MeasureWidth(const std::string& face, int pixelSize, const std::string& text);
     int LineHeight(const std::string& face, int pixelSize);
     TextLine Render(const std::string& face, int pixelSize, const std::string& text);
+    // The same line, valid until the next Render (it is kept at least
+    // through this frame); `handle` is filled for the next call.
+    const TextLine& Render(const std::string& face, int pixelSize, const std::string& text, LineHandle& handle);
     bool Available();
     void Clear();
 

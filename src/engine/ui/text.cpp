@@ -72,6 +72,7 @@ void Text::DrawGraphic(DrawContext& ctx) {
         m_layout.font != m_font) {
         m_layout.lines.clear();
         for (const auto& line : SplitLines(m_text)) WrapLine(line, m_font, px, wrapWidth, m_layout.lines);
+        m_layout.rendered.assign(m_layout.lines.size(), {});
         m_layout.lineHeight = fonts.LineHeight(m_font, px);
         m_layout.text = m_text;
         m_layout.font = m_font;
@@ -98,8 +99,8 @@ void Text::DrawGraphic(DrawContext& ctx) {
         return common::Lerp(gradient->Top(), gradient->Bottom(), t) * DrawColor();
     };
 
-    for (const auto& line : lines) {
-        const TextLine tl = fonts.Render(m_font, px, line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TextLine& tl = fonts.Render(m_font, px, lines[i], m_layout.rendered[i]);
         if (tl.texture) {
             const float w = tl.width / scale, h = tl.height / scale;
             const float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;

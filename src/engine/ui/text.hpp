@@ -7,6 +7,7 @@
 // TextGradient tints it from a top colour to a bottom colour.
 #pragma once
 
+#include "engine/render/font_cache.hpp"
 #include "engine/ui/graphic.hpp"
 
 #include <string>
@@ -55,6 +56,7 @@ private:
         std::string text, font;
         int pixelSize = -1, wrapWidth = -1;
         std::vector<std::string> lines;
+        std::vector<FontCache::LineHandle> rendered;  // where each line was found in the font cache
         int lineHeight = 0;  // pixels
     };
     Layout m_layout;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace engine {
 namespace {
 
@@ -143,6 +145,47 @@ TEST(Triggers, RemovingOrDisablingAShapeEndsItsContacts) {
     EXPECT_EQ(events[1].other, b);
     EXPECT_EQ(events[2].phase, TriggerPhase::Enter);
     EXPECT_EQ(events[2].trigger, zone);
+}
+
+// A check with nothing changed since the last one reuses its contacts: each
+// kind of change must still be seen, after a few checks with none.
+TEST(Triggers, EveryKindOfChangeIsSeenAfterQuietChecks) {
+    struct Case {
+        const char* what;
+        std::function<void(PhysicsWorld2D&, ShapeId zone, ShapeId ball, ShapeId box)> change;
+    };
+    const Case cases[] = {
+        {"moved", [](auto& w, ShapeId, ShapeId ball, ShapeId) { w.SetPosition(ball, {1.2f, 0}); }},
+        {"grown", [](auto& w, ShapeId, ShapeId ball, ShapeId) { w.SetRadius(ball, 2.5f); }},
+        {"box widened", [](auto& w, ShapeId, ShapeId, ShapeId box) { w.SetSize(box, {7, 7}); }},
+        {"box turned", [](auto& w, ShapeId, ShapeId, ShapeId box) { w.SetAngle(box, 90); }},
+        {"enabled", [](auto& w, ShapeId, ShapeId ball, ShapeId) {
+             w.SetPosition(ball, {1.2f, 0});
+             w.CheckTriggers();
+             w.SetEnabled(ball, false);
+             w.CheckTriggers();
+             w.SetEnabled(ball, true);
+         }},
+        {"became a trigger", [](auto& w, ShapeId zone, ShapeId ball, ShapeId) {
+             w.SetTrigger(zone, false);
+             w.SetPosition(ball, {1.2f, 0});
+             w.CheckTriggers();
+             w.SetTrigger(zone, true);
+         }},
+        {"added", [](auto& w, ShapeId, ShapeId, ShapeId) { w.AddCircle({0, 0}, 0.1f, 0); }},
+    };
+    for (const Case& c : cases) {
+        PhysicsWorld2D world;
+        const ShapeId zone = world.AddCircle({0, 0}, 1, 0, true);
+        const ShapeId ball = world.AddCircle({3, 0}, 0.5f, 0);
+        const ShapeId box = world.AddBox({0, 4}, {7, 0.2f}, 0, 0);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(world.CheckTriggers().empty()) << c.what;
+        c.change(world, zone, ball, box);
+        const auto& events = world.CheckTriggers();
+        ASSERT_EQ(events.size(), 1u) << c.what;
+        EXPECT_EQ(events[0].phase, TriggerPhase::Enter) << c.what;
+        EXPECT_TRUE(world.CheckTriggers().empty()) << c.what;
+    }
 }
 
 TEST(Triggers, TwoTriggersMakeOnePairAndNonTriggersNone) {

@@ -1,5 +1,6 @@
 #include "engine/components/collider_2d.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/font_cache.hpp"
 #include "engine/render/software_canvas.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/resources/resources.hpp"
@@ -265,6 +266,38 @@ TEST_F(RenderTest, CanvasModesPlaceUiInTheWorldOrOverEverything) {
     const auto p = engine::Camera::Main()->WorldToScreenPoint(spot->Position());
     EXPECT_NEAR(p.x, 540 - 300, 0.5f);
     EXPECT_NEAR(p.y, 960 - 400, 0.5f);
+}
+
+// A text hands back where its line was found last frame; the handle must
+// lead to that line only, and never to a line the cache has let go.
+TEST_F(RenderTest, FontCacheHandlesFindTheirOwnLineAndSurviveItsRemoval) {
+    engine::FontCache& fonts = engine::FontCache::Instance();
+    ASSERT_TRUE(fonts.Available());
+    fonts.Clear();
+    engine::FontCache::LineHandle alphaAt, betaAt;
+    const engine::TextLine alpha = fonts.Render("Bold", 30, "alpha", alphaAt);
+    ASSERT_TRUE(alpha.texture);
+    EXPECT_EQ(fonts.Render("Bold", 30, "alpha", alphaAt).texture, alpha.texture);
+    EXPECT_EQ(fonts.Render("Bold", 30, "alpha").texture, alpha.texture) << "the same line, by look-up";
+    // A handle given with another line (or size) is not trusted for it.
+    engine::FontCache::LineHandle reused = alphaAt;
+    const engine::TextLine wide = fonts.Render("Bold", 30, "a much wider line", reused);
+    EXPECT_NE(wide.texture, alpha.texture);
+    EXPECT_GT(wide.width, alpha.width);
+    EXPECT_NE(fonts.Render("Bold", 31, "alpha", alphaAt).texture, alpha.texture);
+    const engine::TextLine beta = fonts.Render("Bold", 30, "beta", betaAt);
+    // Many new lines in later frames push the old ones out; their handles
+    // then find the line anew, as drawn before.
+    Step();
+    for (int i = 0; i < 600; ++i) fonts.Render("Bold", 30, "line " + std::to_string(i));
+    Step();
+    const engine::TextLine again = fonts.Render("Bold", 30, "beta", betaAt);
+    ASSERT_TRUE(again.texture);
+    EXPECT_NE(again.texture, beta.texture) << "rendered anew";
+    EXPECT_EQ(again.width, beta.width);
+    EXPECT_EQ(again.texture->Pixels(), beta.texture->Pixels());
+    fonts.Clear();
+    EXPECT_EQ(fonts.Render("Bold", 30, "beta", betaAt).width, beta.width);
 }
 
 TEST_F(RenderTest, TextWrapsBetweenWordsInsideItsRectangle) {
