@@ -13,6 +13,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Eight pixels at a time where the machine has AVX2 (asked at run time).
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VEXEL_WIDE_VECTORS 1
+#include <immintrin.h>
+#endif
 
 namespace engine {
 namespace {
@@ -117,6 +122,19 @@ inline void InsideSteps(std::int64_t x, std::int64_t dx, std::int64_t limit, int
     to = static_cast<int>(base + hi);
 }
 
+// The plain blend of the texels `fetch` returns over row[from..to): the
+// reference the vector paths round exactly as.
+template <typename Fetch>
+[[gnu::always_inline]] inline void BlendTexelsOneByOne(std::uint32_t* row, int from, int to, const Tint& tint, bool white,
+                                                       Fetch&& fetch) {
+    for (int k = from; k < to; ++k) {
+        const std::uint32_t texel = fetch();
+        if ((texel >> 24) == 0) continue;
+        const std::uint32_t src = white ? texel : Apply(texel, tint);
+        row[k] = Over(src, row[k]);
+    }
+}
+
 // Blends the texels `fetch` returns, one per pixel, over row[from..to).
 // Clear texels leave the pixel; opaque ones (after the tint) replace it.
 template <typename Fetch>
@@ -154,12 +172,7 @@ template <typename Fetch>
         }
     }
 #endif
-    for (; k < to; ++k) {
-        const std::uint32_t texel = fetch();
-        if ((texel >> 24) == 0) continue;
-        const std::uint32_t src = white ? texel : Apply(texel, tint);
-        row[k] = Over(src, row[k]);
-    }
+    BlendTexelsOneByOne(row, k, to, tint, white, fetch);
 }
 
 // One premultiplied colour over row[from..to).
@@ -180,6 +193,83 @@ inline void BlendColour(std::uint32_t* row, int from, int to, std::uint32_t src,
 #endif
     for (; k < to; ++k) row[k] = Over(src, row[k]);
 }
+
+
+#if VEXEL_WIDE_VECTORS
+bool CpuHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Over4 and Apply4 eight pixels at a time (each 128-bit half as those do).
+[[gnu::target("avx2")]] inline __m256i Over8(__m256i src, __m256i dst) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i k257 = _mm256_set1_epi16(257);
+    const __m256i inv = _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_srli_epi32(src, 24));
+    const __m256i inv2 = _mm256_or_si256(inv, _mm256_slli_epi32(inv, 16));
+    __m256i lo16 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), _mm256_unpacklo_epi32(inv2, inv2)), half);
+    __m256i hi16 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), _mm256_unpackhi_epi32(inv2, inv2)), half);
+    lo16 = _mm256_mulhi_epu16(lo16, k257);
+    hi16 = _mm256_mulhi_epu16(hi16, k257);
+    return _mm256_add_epi32(src, _mm256_packus_epi16(lo16, hi16));
+}
+
+[[gnu::target("avx2")]] inline __m256i Apply8(__m256i texels, __m256i tint16) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i k257 = _mm256_set1_epi16(257);
+    __m256i lo16 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(texels, zero), tint16), half);
+    __m256i hi16 = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(texels, zero), tint16), half);
+    lo16 = _mm256_mulhi_epu16(lo16, k257);
+    hi16 = _mm256_mulhi_epu16(hi16, k257);
+    return _mm256_packus_epi16(lo16, hi16);
+}
+
+// BlendTexels eight pixels at a time; the same bytes.
+template <typename Fetch>
+[[gnu::target("avx2")]] void BlendTexelsWide(std::uint32_t* row, int from, int to, const Tint& tint, bool white,
+                                             Fetch&& fetch) {
+    int k = from;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(255);
+    const short b = static_cast<short>(tint.b), g = static_cast<short>(tint.g), r = static_cast<short>(tint.r),
+                a = static_cast<short>(tint.a);
+    const __m256i tint16 = _mm256_setr_epi16(b, g, r, a, b, g, r, a, b, g, r, a, b, g, r, a);
+    for (; k + 8 <= to; k += 8) {
+        const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+        const std::uint32_t p4 = fetch(), p5 = fetch(), p6 = fetch(), p7 = fetch();
+        const __m256i raw = _mm256_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2),
+                                              static_cast<int>(p3), static_cast<int>(p4), static_cast<int>(p5),
+                                              static_cast<int>(p6), static_cast<int>(p7));
+        const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(raw, 24), zero);
+        const int clearMask = _mm256_movemask_epi8(clear);
+        if (clearMask == -1) continue;
+        const __m256i src = white ? raw : Apply8(raw, tint16);
+        __m256i* at = reinterpret_cast<__m256i*>(row + k);
+        if (clearMask == 0 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_srli_epi32(src, 24), opaque)) == -1) {
+            _mm256_storeu_si256(at, src);
+            continue;
+        }
+        const __m256i dst = _mm256_loadu_si256(at);
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(Over8(src, dst), dst, clear));
+    }
+    BlendTexelsOneByOne(row, k, to, tint, white, fetch);
+}
+
+// BlendColour eight pixels at a time; the same bytes.
+[[gnu::target("avx2")]] void BlendColourWide(std::uint32_t* row, int from, int to, std::uint32_t src) {
+    int k = from;
+    const __m256i s8 = _mm256_set1_epi32(static_cast<int>(src));
+    for (; k + 8 <= to; k += 8) {
+        __m256i* at = reinterpret_cast<__m256i*>(row + k);
+        _mm256_storeu_si256(at, Over8(s8, _mm256_loadu_si256(at)));
+    }
+    for (; k < to; ++k) row[k] = Over(src, row[k]);
+}
+#else
+bool CpuHasAvx2() { return false; }
+#endif
 
 
 // Small textures drawn with a plain tint (bubbles in a handful of colours)
@@ -419,7 +509,7 @@ private:
 
 }  // namespace
 
-SoftwareCanvas::SoftwareCanvas(int width, int height) : m_width(width), m_height(height) {
+SoftwareCanvas::SoftwareCanvas(int width, int height) : m_width(width), m_height(height), m_wide(CpuHasAvx2()) {
     m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
     ResetClip();
 }
@@ -430,6 +520,10 @@ void SoftwareCanvas::Resize(int width, int height) {
     m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
     ResetClip();
 }
+
+void SoftwareCanvas::SetWideVectors(bool on) { m_wide = on && CpuHasAvx2(); }
+
+bool SoftwareCanvas::HasWideVectors() { return CpuHasAvx2(); }
 
 void SoftwareCanvas::SetClip(int x, int y, int w, int h) {
     m_clipX0 = std::clamp(x, 0, m_width);
@@ -505,8 +599,25 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
         const OpacityCache::Entry& e = Opacities().Find(*tex);
         if (e.anyClear) clearBlocks = &e;
     }
-    const auto BlendConstant = [this](std::uint32_t* row, int from, int to, std::uint32_t src) {
+    const bool wide = m_vectorised && m_wide;
+    const auto BlendConstant = [&](std::uint32_t* row, int from, int to, std::uint32_t src) {
+#if VEXEL_WIDE_VECTORS
+        if (wide && (src >> 24) != 255) {
+            BlendColourWide(row, from, to, src);
+            return;
+        }
+#endif
         BlendColour(row, from, to, src, m_vectorised);
+    };
+    // The long middle of a row, where reads need no clamping.
+    const auto BlendInside = [&](std::uint32_t* row, int from, int to, auto&& fetch) {
+#if VEXEL_WIDE_VECTORS
+        if (wide) {
+            BlendTexelsWide(row, from, to, tint, white, fetch);
+            return;
+        }
+#endif
+        BlendTexels(row, from, to, tint, white, m_vectorised, fetch);
     };
     for (int y = y0; y < y1; ++y) {
         const float py = y + 0.5f - o.y;
@@ -575,7 +686,7 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                 ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
                 for (int a, b; runs.Next(a, b);) {
                     uu = u + (a - kFrom) * du;
-                    BlendTexels(row, a, b, tint, white, m_vectorised, inside);
+                    BlendInside(row, a, b, inside);
                 }
                 uu = u + (safeTo - kFrom) * du;
                 BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
@@ -600,7 +711,7 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                 for (int a, b; runs.Next(a, b);) {
                     uu = u + (a - kFrom) * du;
                     vv = v + (a - kFrom) * dv;
-                    BlendTexels(row, a, b, tint, white, m_vectorised, inside);
+                    BlendInside(row, a, b, inside);
                 }
                 uu = u + (safeTo - kFrom) * du;
                 vv = v + (safeTo - kFrom) * dv;

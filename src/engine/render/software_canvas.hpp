@@ -6,8 +6,8 @@
 // Cost: one pass over each quad's covered pixels; fully transparent texels
 // are skipped and opaque untinted texels are copied, so sprites with large
 // clear borders cost little. The blend of plain-tinted quads runs four
-// pixels at a time with SSE2 where the machine has it; the plain path gives
-// the same bytes.
+// pixels at a time with SSE2 where the machine has it (eight with AVX2);
+// the plain path gives the same bytes.
 //
 // A clip changes which pixels are drawn, never their values: texels are
 // chosen from the pixel's place on the whole canvas, so drawing a frame in
@@ -45,6 +45,10 @@ public:
     std::uint32_t* MutablePixels() { return m_pixels.data(); }
     // Four pixels at a time where SSE2 is there (default), or one by one.
     void SetVectorised(bool on) { m_vectorised = on; }
+    // With SetVectorised: eight at a time where the machine has AVX2
+    // (default), or four. Every choice gives the same bytes.
+    void SetWideVectors(bool on);
+    static bool HasWideVectors();
     std::uint32_t Pixel(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
     // Whether drawing the quad gives every pixel of the rectangle (x, y, w,
     // h) an opaque colour of the quad's own, whatever lies below: the quad
@@ -80,6 +84,7 @@ private:
     int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;
     std::vector<std::uint32_t> m_pixels;
     bool m_vectorised = true;
+    bool m_wide = false;
 };
 
 // Writes ARGB pixels as an opaque RGB PNG (libpng, fixed settings, so equal

@@ -89,8 +89,9 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
     for (int i = 0; i < 5; ++i) textures.push_back(Sprite(rng, 4 + i * 7, 5 + i * 5));
     textures.push_back(Panel(rng, 41, 29));
     const engine::RadialFill radial{0.6f, 30, true};
-    engine::SoftwareCanvas whole(w, h), plain(w, h);
+    engine::SoftwareCanvas whole(w, h), plain(w, h), fourWide(w, h);
     plain.SetVectorised(false);
+    fourWide.SetWideVectors(false);  // where the machine has AVX2, whole draws eight at a time
     engine::DamageCanvas tiled(w, h);
 
     std::vector<QuadDesc> quads{Box(0, 0, 150, common::Color{0.3f, 0.5f, 0.8f, 1})};  // a backdrop
@@ -115,8 +116,10 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
         if (frame == 60) clear = common::Color{0.2f, 0.1f, 0.1f, 1};
         DrawFrame(whole, quads, clear);
         DrawFrame(plain, quads, clear);
+        DrawFrame(fourWide, quads, clear);
         DrawFrame(tiled, quads, clear);
         ASSERT_EQ(whole.Pixels(), plain.Pixels()) << "frame " << frame;
+        ASSERT_EQ(whole.Pixels(), fourWide.Pixels()) << "frame " << frame;
         ASSERT_EQ(whole.Pixels(), tiled.Canvas().Pixels()) << "frame " << frame;
     }
     DrawFrame(tiled, quads, clear);
@@ -156,8 +159,9 @@ TEST(SoftwareCanvas, SkippingClearBlocksDrawsWhatReadingEveryTexelDraws) {
     std::vector<std::shared_ptr<engine::Texture>> busy{Sprite(rng, 9, 7), Sprite(rng, 13, 11)};
     std::uniform_real_distribution<float> pos(-40, 200), size(30, 260), angle(0, 6.2832f), unit(0, 1);
     for (int round = 0; round < 30; ++round) {
-        engine::SoftwareCanvas fast(200, 180), plain(200, 180);
+        engine::SoftwareCanvas fast(200, 180), plain(200, 180), fourWide(200, 180);
         plain.SetVectorised(false);
+        fourWide.SetWideVectors(false);
         std::vector<QuadDesc> quads{Box(0, 0, 200, common::Color{0.2f, 0.3f, 0.4f, 1})};
         for (int i = 0; i < 12; ++i) quads.push_back(RandomQuad(rng, busy, nullptr));
         for (int i = 0; i < 6; ++i) {
@@ -177,7 +181,9 @@ TEST(SoftwareCanvas, SkippingClearBlocksDrawsWhatReadingEveryTexelDraws) {
         }
         DrawFrame(fast, quads, common::Color::Black());
         DrawFrame(plain, quads, common::Color::Black());
+        DrawFrame(fourWide, quads, common::Color::Black());
         ASSERT_EQ(fast.Pixels(), plain.Pixels()) << "round " << round;
+        ASSERT_EQ(fast.Pixels(), fourWide.Pixels()) << "round " << round;
     }
 }
 
