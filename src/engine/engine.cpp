@@ -276,7 +276,10 @@ void Engine::FlushDestroyed() {
             c->StopAllRoutines();
             if (c->m_awoken) c->OnDestroy();
             gone.insert(c);
-            if (static_cast<Component*>(o->m_rect) == c) o->m_rect = nullptr;
+            if (static_cast<Component*>(o->m_rect) == c) {
+                o->m_rect = nullptr;
+                RectTransform::LayoutChanged();
+            }
             auto& list = o->m_components;
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it != list.end()) {

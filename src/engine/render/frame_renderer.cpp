@@ -65,12 +65,29 @@ void FrameRenderer::CollectGraphics(GameObject* o, std::vector<Graphic*>& out) {
 
 void FrameRenderer::DrawUiTree(GameObject* o, DrawContext& ctx, float alpha) {
     if (!o->ActiveInHierarchy()) return;
-    if (auto* group = static_cast<CanvasGroup*>(FirstOfRole(o, Component::UiRole::CanvasGroup)); group && group->Enabled())
-        alpha *= group->Alpha();
+    // One look at the object's components: its first live group and mask
+    // (as GetComponent finds them), and whether it has graphics at all.
+    CanvasGroup* group = nullptr;
+    RectMask2D* mask = nullptr;
+    bool graphics = false;
+    for (const auto& c : o->Components()) {
+        switch (c->GetUiRole()) {
+            case Component::UiRole::None: break;
+            case Component::UiRole::Graphic: graphics = true; break;
+            case Component::UiRole::CanvasGroup:
+                if (!group && !c->IsDestroyedComponent()) group = static_cast<CanvasGroup*>(c.get());
+                break;
+            case Component::UiRole::Mask:
+                if (!mask && !c->IsDestroyedComponent()) mask = static_cast<RectMask2D*>(c.get());
+                break;
+            default: break;
+        }
+    }
+    if (group && group->Enabled()) alpha *= group->Alpha();
     if (alpha <= 0) return;
     const bool hadClip = ctx.HasClip();
     const ClipRect savedClip = ctx.Clip();
-    if (auto* mask = static_cast<RectMask2D*>(FirstOfRole(o, Component::UiRole::Mask)); mask && mask->Enabled()) {
+    if (mask && mask->Enabled()) {
         ctx.IntersectClip(mask->ScreenClip(ctx.WorldToScreen()));
         if (ctx.Clip().Empty()) {
             ctx.RestoreClip(hadClip, savedClip);
@@ -78,9 +95,10 @@ void FrameRenderer::DrawUiTree(GameObject* o, DrawContext& ctx, float alpha) {
         }
     }
     ctx.SetAlpha(alpha);
-    for (const auto& c : o->Components())
-        if (c->GetUiRole() == Component::UiRole::Graphic && c->IsActiveAndEnabled())
-            static_cast<Graphic*>(c.get())->DrawGraphic(ctx);
+    if (graphics)
+        for (const auto& c : o->Components())
+            if (c->GetUiRole() == Component::UiRole::Graphic && c->IsActiveAndEnabled())
+                static_cast<Graphic*>(c.get())->DrawGraphic(ctx);
     for (const auto& child : o->Children()) DrawUiTree(child.get(), ctx, alpha);
     ctx.SetAlpha(alpha);
     ctx.RestoreClip(hadClip, savedClip);

@@ -79,6 +79,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     from.erase(it);
     m_parent = parent;
     SiblingList().push_back(std::move(self));
+    RectTransform::LayoutChanged();
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -220,7 +221,10 @@ void GameObject::SetRotationZ(float degrees) {
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->m_owner = this;
-    if (auto* rect = dynamic_cast<RectTransform*>(c)) m_rect = rect;
+    if (auto* rect = dynamic_cast<RectTransform*>(c)) {
+        m_rect = rect;
+        RectTransform::LayoutChanged();
+    }
     m_components.push_back(std::move(component));
     m_engine->RegisterComponent(c);
     if (m_activeInHierarchy) {

@@ -8,6 +8,7 @@ namespace engine {
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     m_anchorMin = min;
     m_anchorMax = max;
+    LayoutChanged();
     Relayout();
 }
 
@@ -18,6 +19,7 @@ void RectTransform::SetPivot(Vec2 pivot) {
 
 void RectTransform::SetSizeDelta(Vec2 size) {
     m_sizeDelta = size;
+    LayoutChanged();
     Relayout();
 }
 
@@ -30,6 +32,7 @@ void RectTransform::SetRootSize(Vec2 size) {
     if (m_isRoot && size == m_rootSize) return;
     m_isRoot = true;
     m_rootSize = size;
+    LayoutChanged();
     Relayout();
 }
 
@@ -48,9 +51,12 @@ Vec2 RectTransform::ParentPivotOffset() const {
 
 Vec2 RectTransform::Size() const {
     if (m_isRoot) return m_rootSize;
+    if (m_sizeVersion == s_layoutVersion) return m_size;
     const Vec2 ps = ParentSize();
-    return {(m_anchorMax.x - m_anchorMin.x) * ps.x + m_sizeDelta.x,
-            (m_anchorMax.y - m_anchorMin.y) * ps.y + m_sizeDelta.y};
+    m_size = {(m_anchorMax.x - m_anchorMin.x) * ps.x + m_sizeDelta.x,
+              (m_anchorMax.y - m_anchorMin.y) * ps.y + m_sizeDelta.y};
+    m_sizeVersion = s_layoutVersion;
+    return m_size;
 }
 
 RectF RectTransform::Rect() const {
@@ -105,6 +111,7 @@ void RectTransform::ReadFields(const Fields& f) {
     m_pivot = f.Vec2("pivot", m_pivot);
     m_sizeDelta = f.Vec2("size", m_sizeDelta);
     m_anchoredPosition = f.Vec2("position", m_anchoredPosition);
+    LayoutChanged();
     Relayout();
 }
 

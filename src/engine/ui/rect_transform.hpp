@@ -10,6 +10,8 @@
 #include "common/vector.hpp"
 #include "engine/scene/component.hpp"
 
+#include <cstdint>
+
 namespace engine {
 
 using common::Vec2;
@@ -49,6 +51,12 @@ public:
     // The transform's local position was set: keep it as the anchored position.
     void SetLocalPositionFromTransform(common::Vec3 position);
 
+    // Something a rectangle's size depends on changed somewhere (anchors,
+    // sizes, a parent, a rectangle added or removed): sizes are worked out
+    // anew. Between such changes each size is worked out once, not once per
+    // level below it every time a graphic is drawn.
+    static void LayoutChanged() { ++s_layoutVersion; }
+
 private:
     Vec2 ParentSize() const;
     Vec2 ParentPivotOffset() const;
@@ -61,6 +69,9 @@ private:
     Vec2 m_anchoredPosition;
     bool m_isRoot = false;
     Vec2 m_rootSize;
+    mutable Vec2 m_size;                 // Size() as of m_sizeVersion
+    mutable std::uint64_t m_sizeVersion = 0;
+    static inline std::uint64_t s_layoutVersion = 1;
 };
 
 }  // namespace engine

@@ -67,6 +67,41 @@ TEST_F(UiTest, RectTransformsLayOutFromAnchorsAndPivot) {
     EXPECT_FLOAT_EQ(cr->AnchoredPosition().y, 60);
 }
 
+// Sizes are kept between layout changes: every change anywhere above a
+// rectangle must reach it, however deep, right away.
+TEST_F(UiTest, KeptSizesFollowEveryChangeAbove) {
+    Step();
+    GameObject* panel = MakeImage("panel", {0, 0}, {1, 1}, {-80, -920});  // 1000 x 1000
+    GameObject* column = E().CreateObject("column", panel);
+    auto* cr = column->AddComponent<engine::RectTransform>();
+    cr->SetAnchors({0, 0}, {0.5f, 1});
+    cr->SetSizeDelta({0, 0});
+    GameObject* leaf = E().CreateObject("leaf", column);
+    auto* lr = leaf->AddComponent<engine::RectTransform>();
+    lr->SetAnchors({0, 0}, {1, 0.5f});
+    lr->SetSizeDelta({10, 0});
+    const auto size = [&] { return std::pair{lr->Size().x, lr->Size().y}; };
+    EXPECT_EQ(size(), (std::pair{510.0f, 500.0f}));
+    EXPECT_EQ(size(), (std::pair{510.0f, 500.0f})) << "asked again";
+    panel->Rect()->SetSizeDelta({-280, -1120});  // 800 x 800, two levels up
+    EXPECT_EQ(size(), (std::pair{410.0f, 400.0f}));
+    canvasObj->Rect()->SetRootSize({2160, 3840});  // the root itself
+    EXPECT_EQ(size(), (std::pair{950.0f, 1360.0f}));
+    cr->SetAnchors({0, 0}, {1, 1});
+    EXPECT_EQ(size(), (std::pair{1890.0f, 1360.0f}));
+    column->SetParent(button->gameObject(), false);  // 200 x 100
+    EXPECT_EQ(size(), (std::pair{210.0f, 50.0f}));
+    // A parent without a rectangle has no size; one added later has.
+    GameObject* plain = E().CreateObject("plain");
+    column->SetParent(plain, false);
+    EXPECT_EQ(size(), (std::pair{10.0f, 0.0f}));
+    plain->AddComponent<engine::RectTransform>();  // 100 x 100 by default
+    EXPECT_EQ(size(), (std::pair{110.0f, 50.0f}));
+    engine::Destroy(plain->Rect());
+    Step();
+    EXPECT_EQ(size(), (std::pair{10.0f, 0.0f}));
+}
+
 TEST_F(UiTest, PressAndReleaseOnAButtonClicksAndSelectsIt) {
     Step();
     Pointer(PointerEventKind::Down, 540, 960);
