@@ -94,25 +94,26 @@ inline __m128i Apply4(__m128i texels, __m128i tint16) {
 }
 #endif
 
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 // Narrows [from, to) to the steps k where x + (k - base) * dx lies in
 // [0, limit), a step short of the bounds at each end so no rounding of
 // the arithmetic here can let a read outside. An empty result is from >= to.
 inline void InsideSteps(std::int64_t x, std::int64_t dx, std::int64_t limit, int base, int& from, int& to) {
-    const auto floorDiv = [](std::int64_t a, std::int64_t b) {  // b > 0
-        return a >= 0 ? a / b : -((-a + b - 1) / b);
-    };
     // Steps j = k - base, kept in [lo, hi).
     std::int64_t lo = static_cast<std::int64_t>(from) - base, hi = static_cast<std::int64_t>(to) - base;
     if (dx == 0) {
         if (x < 0 || x >= limit) hi = lo;
     } else if (dx > 0) {
         // x + j dx >= 0 from j >= ceil(-x / dx); x + j dx < limit up to j <= floor((limit - 1 - x) / dx).
-        lo = std::max(lo, -floorDiv(x, dx) + 1);
-        hi = std::min(hi, floorDiv(limit - 1 - x, dx));
+        lo = std::max(lo, -FloorDiv(x, dx) + 1);
+        hi = std::min(hi, FloorDiv(limit - 1 - x, dx));
     } else {
         const std::int64_t d = -dx;
-        lo = std::max(lo, floorDiv(x - limit, d) + 2);
-        hi = std::min(hi, floorDiv(x, d));
+        lo = std::max(lo, FloorDiv(x - limit, d) + 2);
+        hi = std::min(hi, FloorDiv(x, d));
     }
     if (hi <= lo) {
         to = from;
@@ -353,6 +354,11 @@ public:
     struct Entry {
         int blocksX = 0;
         bool anyClear = false;
+        bool mostlyClear = false;  // at least half the blocks
+        // Per block row, its runs of wholly clear blocks: pairs (first,
+        // past the last) in clearRuns[runStart[row] .. runStart[row + 1]).
+        std::vector<std::int32_t> clearRuns;
+        std::vector<std::int32_t> runStart;
         // How many blocks are not wholly opaque in the blocks above and left
         // of each block corner ((blocksX + 1) per row).
         std::vector<std::int32_t> seeThrough;
@@ -436,7 +442,26 @@ public:
                 clear[first + bx] = (ors[bx] >> 24) == 0;
             }
         }
-        e.anyClear = std::find(clear.begin(), clear.end(), 1) != clear.end();
+        const auto clearCount = std::count(clear.begin(), clear.end(), 1);
+        e.anyClear = clearCount > 0;
+        e.mostlyClear = clearCount * 2 >= static_cast<std::ptrdiff_t>(clear.size());
+        e.runStart.assign(static_cast<std::size_t>(blocksY) + 1, 0);
+        e.clearRuns.clear();
+        for (int by = 0; by < blocksY; ++by) {
+            e.runStart[static_cast<std::size_t>(by)] = static_cast<std::int32_t>(e.clearRuns.size());
+            const std::uint8_t* row = clear.data() + static_cast<std::size_t>(by) * e.blocksX;
+            for (int bx = 0; bx < e.blocksX;) {
+                if (!row[bx]) {
+                    ++bx;
+                    continue;
+                }
+                const int first = bx;
+                while (bx < e.blocksX && row[bx]) ++bx;
+                e.clearRuns.push_back(first);
+                e.clearRuns.push_back(bx);
+            }
+        }
+        e.runStart[static_cast<std::size_t>(blocksY)] = static_cast<std::int32_t>(e.clearRuns.size());
         const std::size_t stride = static_cast<std::size_t>(e.blocksX) + 1;
         e.shown.assign(stride * (blocksY + 1), 0);
         e.seeThrough.assign(stride * (blocksY + 1), 0);
@@ -465,23 +490,48 @@ OpacityCache& Opacities() {
 
 // Splits the pixels [from, to) of a row whose texel coordinates (16.16) are
 // (u, v) at pixel `base` and step by (du, dv) into the runs that may show
-// something: stretches of kChunk pixels that read only wholly clear blocks
-// of the texture are left out (a clear texel leaves its pixel as it is).
-// Every coordinate read must lie inside the texture. Without a block map,
-// the whole range is one run.
+// something, leaving out pixels that read only wholly clear blocks of the
+// texture (a clear texel leaves its pixel as it is). A row that is not
+// turned reads one block row, whose clear runs are turned into pixel
+// ranges directly; a turned row is walked in stretches of kChunk pixels,
+// for textures mostly clear (rings, glows). Every coordinate read must lie
+// inside the texture. Without a block map, the whole range is one run.
 class ShownRuns {
 public:
     ShownRuns(const OpacityCache::Entry* blocks, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv,
               int base, int from, int to)
-        : m_blocks(blocks), m_u(u), m_v(v), m_du(du), m_dv(dv), m_base(base), m_k(from), m_to(to) {}
+        : m_blocks(blocks), m_u(u), m_v(v), m_du(du), m_dv(dv), m_base(base), m_k(from), m_to(to) {
+        if (!blocks || from >= to) {
+            m_mode = Mode::Whole;
+        } else if (dv == 0 && du != 0) {
+            m_mode = Mode::AlongRow;
+            const std::size_t row = static_cast<std::size_t>(v >> 16) >> OpacityCache::kShift;
+            const int first = blocks->runStart[row] / 2, last = blocks->runStart[row + 1] / 2;
+            // Runs in the order the row meets them.
+            if (du > 0) {
+                m_run = first;
+                m_runEnd = last;
+                m_step = 1;
+            } else {
+                m_run = last - 1;
+                m_runEnd = first - 1;
+                m_step = -1;
+            }
+        } else {
+            m_mode = blocks->mostlyClear ? Mode::Chunks : Mode::Whole;
+        }
+    }
 
     // The next run [a, b); false when there is none.
     bool Next(int& a, int& b) {
-        if (!m_blocks) {
-            a = m_k;
-            b = m_to;
-            m_k = m_to;
-            return a < b;
+        switch (m_mode) {
+            case Mode::Whole:
+                a = m_k;
+                b = m_to;
+                m_k = m_to;
+                return a < b;
+            case Mode::AlongRow: return NextAlongRow(a, b);
+            case Mode::Chunks: break;
         }
         while (m_k < m_to && ClearChunk(m_k)) m_k += kChunk;
         if (m_k >= m_to) return false;
@@ -492,19 +542,62 @@ public:
     }
 
 private:
-    static constexpr int kChunk = 16;
+    enum class Mode { Whole, AlongRow, Chunks };
+    static constexpr int kChunk = 32;
+
+    bool NextAlongRow(int& a, int& b) {
+        while (m_k < m_to) {
+            int clearFrom = m_to, clearTo = m_to;
+            while (m_run != m_runEnd) {
+                const int index = m_run;
+                m_run += m_step;
+                int ra = 0, rb = 0;
+                RunPixels(index, ra, rb);
+                if (rb <= m_k || ra >= rb) continue;  // behind us, or no pixel reads it
+                clearFrom = std::max(ra, m_k);
+                clearTo = std::min(rb, m_to);
+                break;
+            }
+            const int shownFrom = m_k;
+            m_k = std::max(clearFrom, clearTo);
+            if (clearFrom > shownFrom) {
+                a = shownFrom;
+                b = std::min(clearFrom, m_to);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The pixels k whose u lies in the clear run `index` of the row.
+    void RunPixels(int index, int& ra, int& rb) const {
+        const std::int64_t u0 = static_cast<std::int64_t>(m_blocks->clearRuns[static_cast<std::size_t>(index) * 2])
+                                << (OpacityCache::kShift + 16);
+        const std::int64_t u1 = static_cast<std::int64_t>(m_blocks->clearRuns[static_cast<std::size_t>(index) * 2 + 1])
+                                << (OpacityCache::kShift + 16);
+        if (m_du > 0) {  // u0 <= u + j du < u1
+            ra = m_base - static_cast<int>(FloorDiv(m_u - u0, m_du));
+            rb = m_base - static_cast<int>(FloorDiv(m_u - u1, m_du));
+        } else {  // u0 <= u - j d < u1, d = -du
+            const std::int64_t d = -m_du;
+            ra = m_base + static_cast<int>(FloorDiv(m_u - u1, d)) + 1;
+            rb = m_base + static_cast<int>(FloorDiv(m_u - u0, d)) + 1;
+        }
+    }
 
     bool ClearChunk(int a) const {
         const int n = std::min(kChunk, m_to - a);
         const std::int64_t ua = m_u + (a - m_base) * m_du, va = m_v + (a - m_base) * m_dv;
         const std::int64_t ub = ua + (n - 1) * m_du, vb = va + (n - 1) * m_dv;
         return m_blocks->Clear(static_cast<int>(std::min(ua, ub) >> 16), static_cast<int>(std::min(va, vb) >> 16),
-                              static_cast<int>(std::max(ua, ub) >> 16), static_cast<int>(std::max(va, vb) >> 16));
+                               static_cast<int>(std::max(ua, ub) >> 16), static_cast<int>(std::max(va, vb) >> 16));
     }
 
     const OpacityCache::Entry* m_blocks;  // null: one run, the whole range
     std::int64_t m_u, m_v, m_du, m_dv;
     int m_base, m_k, m_to;
+    Mode m_mode = Mode::Whole;
+    int m_run = 0, m_runEnd = 0, m_step = 1;  // clear runs still ahead (AlongRow)
 };
 
 }  // namespace
