@@ -69,6 +69,7 @@ Engine::~Engine() {
 }
 
 void Engine::Clear() {
+    GameObject::HierarchyChanged();
     // Free scene objects children first so no callback sees a half-freed tree.
     while (!m_roots.empty()) {
         std::unique_ptr<GameObject> root = std::move(m_roots.back());
@@ -99,11 +100,13 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     GameObject* raw = o.get();
     raw->m_parent = parent;
     (parent ? parent->m_children : m_roots).push_back(std::move(o));
+    GameObject::HierarchyChanged();
     raw->RefreshActive();
     return raw;
 }
 
 void Engine::EraseEmptyRoot(GameObject* object) {
+    GameObject::HierarchyChanged();
     auto it = std::find_if(m_roots.begin(), m_roots.end(), [object](const auto& p) { return p.get() == object; });
     if (it != m_roots.end() && (*it)->ChildCount() == 0) m_roots.erase(it);
 }
@@ -238,6 +241,7 @@ void Engine::RegisterComponent(Component* component) {
 void Engine::QueueDestroy(GameObject* object) {
     if (!object || object->m_destroyed) return;
     // Mark the subtree at once: it is gone for lookups from now on.
+    GameObject::HierarchyChanged();
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -254,9 +258,11 @@ void Engine::QueueDestroy(Component* component) {
     if (component->gameObject() && component->gameObject()->IsDestroyed()) return;
     component->m_destroyed = true;
     m_destroyComponents.push_back(component);
+    GameObject::HierarchyChanged();
 }
 
 void Engine::FlushDestroyed() {
+    if (!m_destroyObjects.empty() || !m_destroyComponents.empty()) GameObject::HierarchyChanged();
     while (!m_destroyObjects.empty() || !m_destroyComponents.empty()) {
         // A batch leaves the component list and its sibling lists in one pass
         // each, and is freed only after those passes: tearing down a board of

@@ -39,7 +39,10 @@ bool UnderCanvas(const GameObject* o) {
 void FrameRenderer::Add(Renderer2D* r) { m_renderers.Add(r); }
 void FrameRenderer::Remove(Renderer2D* r) { m_renderers.Remove(r); }
 void FrameRenderer::AddCanvas(Canvas* c) { m_canvases.push_back(c); }
-void FrameRenderer::RemoveCanvas(Canvas* c) { Erase(m_canvases, c); }
+void FrameRenderer::RemoveCanvas(Canvas* c) {
+    Erase(m_canvases, c);
+    m_uiLists.erase(c);
+}
 void FrameRenderer::AddGui(Component* c) { m_guiClients.push_back(c); }
 void FrameRenderer::RemoveGui(Component* c) { Erase(m_guiClients, c); }
 void FrameRenderer::AddCamera(Camera* c) { m_cameras.push_back(c); }
@@ -63,49 +66,80 @@ void FrameRenderer::CollectGraphics(GameObject* o, std::vector<Graphic*>& out) {
     for (const auto& child : o->Children()) CollectGraphics(child.get(), out);
 }
 
-void FrameRenderer::DrawUiTree(GameObject* o, DrawContext& ctx, float alpha) {
+void FrameRenderer::ListUiTree(GameObject* o, std::vector<UiStep>& out) {
     if (!o->ActiveInHierarchy()) return;
-    // One look at the object's components: its first live group and mask
-    // (as GetComponent finds them), and whether it has graphics at all.
+    // The object's first live group and mask, as GetComponent finds them.
     CanvasGroup* group = nullptr;
     RectMask2D* mask = nullptr;
-    bool graphics = false;
     for (const auto& c : o->Components()) {
-        switch (c->GetUiRole()) {
-            case Component::UiRole::None: break;
-            case Component::UiRole::Graphic: graphics = true; break;
-            case Component::UiRole::CanvasGroup:
-                if (!group && !c->IsDestroyedComponent()) group = static_cast<CanvasGroup*>(c.get());
-                break;
-            case Component::UiRole::Mask:
-                if (!mask && !c->IsDestroyedComponent()) mask = static_cast<RectMask2D*>(c.get());
-                break;
-            default: break;
-        }
+        if (c->IsDestroyedComponent()) continue;
+        if (!group && c->GetUiRole() == Component::UiRole::CanvasGroup) group = static_cast<CanvasGroup*>(c.get());
+        if (!mask && c->GetUiRole() == Component::UiRole::Mask) mask = static_cast<RectMask2D*>(c.get());
     }
-    if (group && group->Enabled()) alpha *= group->Alpha();
-    if (alpha <= 0) return;
-    const bool hadClip = ctx.HasClip();
-    const ClipRect savedClip = ctx.Clip();
-    if (mask && mask->Enabled()) {
-        ctx.IntersectClip(mask->ScreenClip(ctx.WorldToScreen()));
-        if (ctx.Clip().Empty()) {
-            ctx.RestoreClip(hadClip, savedClip);
-            return;
-        }
+    const std::size_t enter = out.size();
+    if (group || mask) out.push_back({UiStep::Kind::Enter, nullptr, group, mask, 0});
+    for (const auto& c : o->Components())
+        if (c->GetUiRole() == Component::UiRole::Graphic)
+            out.push_back({UiStep::Kind::Draw, static_cast<Graphic*>(c.get()), nullptr, nullptr, 0});
+    for (const auto& child : o->Children()) ListUiTree(child.get(), out);
+    if (group || mask) {
+        out.push_back({UiStep::Kind::Leave, nullptr, nullptr, nullptr, 0});
+        out[enter].end = static_cast<std::uint32_t>(out.size());
     }
-    ctx.SetAlpha(alpha);
-    if (graphics)
-        for (const auto& c : o->Components())
-            if (c->GetUiRole() == Component::UiRole::Graphic && c->IsActiveAndEnabled())
-                static_cast<Graphic*>(c.get())->DrawGraphic(ctx);
-    for (const auto& child : o->Children()) DrawUiTree(child.get(), ctx, alpha);
-    ctx.SetAlpha(alpha);
-    ctx.RestoreClip(hadClip, savedClip);
 }
 
 void FrameRenderer::DrawCanvas(Canvas* canvas, DrawContext& ctx) {
-    DrawUiTree(canvas->gameObject(), ctx, 1.0f);
+    // The canvas's tree as a list, made again only after the scene's shape
+    // changed: a frame walks the list, not every object and component.
+    UiList& list = m_uiLists[canvas];
+    if (list.version != GameObject::HierarchyVersion()) {
+        list.steps.clear();
+        ListUiTree(canvas->gameObject(), list.steps);
+        list.version = GameObject::HierarchyVersion();
+    }
+    std::vector<UiSaved>& saved = m_uiSaved;
+    saved.clear();
+    float alpha = 1;
+    const std::vector<UiStep>& steps = list.steps;
+    for (std::size_t i = 0; i < steps.size();) {
+        const UiStep& step = steps[i];
+        switch (step.kind) {
+            case UiStep::Kind::Draw:
+                if (step.graphic->IsActiveAndEnabled()) {
+                    ctx.SetAlpha(alpha);
+                    step.graphic->DrawGraphic(ctx);
+                }
+                ++i;
+                break;
+            case UiStep::Kind::Enter: {
+                const UiSaved before{alpha, ctx.HasClip(), ctx.Clip()};
+                float inner = alpha;
+                if (step.group && step.group->Enabled()) inner *= step.group->Alpha();
+                if (inner <= 0) {  // nothing of the subtree shows
+                    i = step.end;
+                    break;
+                }
+                if (step.mask && step.mask->Enabled()) {
+                    ctx.IntersectClip(step.mask->ScreenClip(ctx.WorldToScreen()));
+                    if (ctx.Clip().Empty()) {
+                        ctx.RestoreClip(before.hadClip, before.clip);
+                        i = step.end;
+                        break;
+                    }
+                }
+                saved.push_back(before);
+                alpha = inner;
+                ++i;
+                break;
+            }
+            case UiStep::Kind::Leave:
+                alpha = saved.back().alpha;
+                ctx.RestoreClip(saved.back().hadClip, saved.back().clip);
+                saved.pop_back();
+                ++i;
+                break;
+        }
+    }
     ctx.SetAlpha(1);
 }
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "common/color.hpp"
+#include "engine/render/draw_context.hpp"
 #include "engine/render/renderer_2d.hpp"
 #include "engine/scene/affine.hpp"
 #include "engine/scene/live_list.hpp"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -24,6 +26,8 @@ class DrawContext;
 class GameObject;
 class Graphic;
 class Component;
+class CanvasGroup;
+class RectMask2D;
 
 // Immediate-mode labels in screen pixels of the reference screen (1080 x 1920).
 class Gui {
@@ -68,8 +72,27 @@ public:
     static void CollectGraphics(GameObject* root, std::vector<Graphic*>& out);
 
 private:
+    // A canvas's tree in drawing order: its graphics, and around each
+    // subtree with a transparency group or a mask, where it starts and ends.
+    struct UiStep {
+        enum class Kind : std::uint8_t { Draw, Enter, Leave } kind;
+        Graphic* graphic;   // Draw
+        CanvasGroup* group;  // Enter: either may be null
+        RectMask2D* mask;
+        std::uint32_t end;  // Enter: the step after its Leave
+    };
+    struct UiList {
+        std::uint64_t version = 0;  // GameObject::HierarchyVersion() it was made at
+        std::vector<UiStep> steps;
+    };
+    // What a group or mask changed, put back where its subtree ends.
+    struct UiSaved {
+        float alpha;
+        bool hadClip;
+        ClipRect clip;
+    };
     void DrawCanvas(Canvas* canvas, DrawContext& ctx);
-    void DrawUiTree(GameObject* o, DrawContext& ctx, float alpha);
+    static void ListUiTree(GameObject* o, std::vector<UiStep>& out);
 
     struct Item {
         int order;
@@ -88,6 +111,8 @@ private:
     std::vector<Item> m_items;
     std::vector<int> m_order;  // the items' drawing order (places in m_items), kept from the last frame
     std::vector<Canvas*> m_overlays;
+    std::unordered_map<const Canvas*, UiList> m_uiLists;
+    std::vector<UiSaved> m_uiSaved;  // kept: no allocation per frame
 };
 
 }  // namespace engine

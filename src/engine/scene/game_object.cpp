@@ -30,6 +30,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && m_activeSelf && !m_destroyed;
     if (now == m_activeInHierarchy) return;
     m_activeInHierarchy = now;
+    ++s_hierarchyVersion;
     if (now) {
         ++s_activationVersion;
         for (std::size_t i = 0; i < m_components.size(); ++i) {
@@ -79,6 +80,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     from.erase(it);
     m_parent = parent;
     SiblingList().push_back(std::move(self));
+    ++s_hierarchyVersion;
     RectTransform::LayoutChanged();
 
     if (worldPositionStays) {
@@ -129,6 +131,7 @@ void GameObject::SetSiblingIndex(int index) {
     const int from = SiblingIndex();
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (index == from) return;
+    ++s_hierarchyVersion;
     auto self = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(self));
@@ -221,6 +224,7 @@ void GameObject::SetRotationZ(float degrees) {
 Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->m_owner = this;
+    ++s_hierarchyVersion;
     if (auto* rect = dynamic_cast<RectTransform*>(c)) {
         m_rect = rect;
         RectTransform::LayoutChanged();

@@ -93,6 +93,11 @@ public:
     // was added, enabled, or its object activated): the frame loop looks for
     // components to start only then.
     static std::uint64_t ActivationVersion() { return s_activationVersion; }
+    // Changes whenever the scene's shape may have changed for drawing: an
+    // object (de)activated, added, moved in the tree or among its siblings,
+    // a component added, or anything marked or freed for destruction.
+    static std::uint64_t HierarchyVersion() { return s_hierarchyVersion; }
+    static void HierarchyChanged() { ++s_hierarchyVersion; }
 
     // --- components
     template <typename T>
@@ -163,6 +168,7 @@ private:
     std::uint64_t m_serial = 0;
     static inline std::uint64_t s_transformVersion = 1;
     static inline std::uint64_t s_activationVersion = 1;
+    static inline std::uint64_t s_hierarchyVersion = 1;
 };
 
 // Marks the object (and its subtree) or the component for destruction at the

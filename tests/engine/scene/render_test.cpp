@@ -7,6 +7,7 @@
 #include "engine/scene/layers.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/rect_mask_2d.hpp"
 #include "engine/ui/text.hpp"
 #include "common/random.hpp"
 #include "engine_fixture.hpp"
@@ -298,6 +299,57 @@ TEST_F(RenderTest, FontCacheHandlesFindTheirOwnLineAndSurviveItsRemoval) {
     EXPECT_EQ(again.texture->Pixels(), beta.texture->Pixels());
     fonts.Clear();
     EXPECT_EQ(fonts.Render("Bold", 30, "beta", betaAt).width, beta.width);
+}
+
+// A canvas keeps its tree as a list between frames: every change to the
+// tree's shape, and every change a frame reads anew (a group's alpha, a
+// graphic turned off), must show in the very next frame.
+TEST_F(RenderTest, CanvasesDrawTheirTreeAsItIsNow) {
+    GameObject* canvasObj = E().CreateObject("canvas");
+    canvasObj->AddComponent<engine::Canvas>();
+    const auto image = [&](const char* name, GameObject* parent, common::Vec2 size, common::Color color) {
+        GameObject* o = E().CreateObject(name, parent);
+        auto* rect = o->AddComponent<engine::RectTransform>();
+        rect->SetSizeDelta(size);
+        o->AddComponent<engine::Image>()->SetColor(color);
+        return o;
+    };
+    image("red", canvasObj, {1080, 1920}, {1, 0, 0, 1});
+    GameObject* green = image("green", canvasObj, {200, 200}, {0, 1, 0, 1});
+    const auto centre = [&] { return Rgb(Render().Pixel(540, 960)); };
+    EXPECT_EQ(centre(), 0x00FF00u);
+    green->SetAsFirstSibling();
+    EXPECT_EQ(centre(), 0xFF0000u) << "moved under the red";
+    green->SetAsLastSibling();
+    green->SetActive(false);
+    EXPECT_EQ(centre(), 0xFF0000u) << "deactivated";
+    green->SetActive(true);
+    EXPECT_EQ(centre(), 0x00FF00u);
+    green->GetComponent<engine::Image>()->SetEnabled(false);
+    EXPECT_EQ(centre(), 0xFF0000u) << "turned off";
+    green->GetComponent<engine::Image>()->SetEnabled(true);
+    auto* group = green->AddComponent<engine::CanvasGroup>();
+    group->SetAlpha(0);
+    EXPECT_EQ(centre(), 0xFF0000u) << "a new group, transparent";
+    group->SetAlpha(1);
+    EXPECT_EQ(centre(), 0x00FF00u);
+    // A child under a mask that leaves only the green square's middle.
+    GameObject* blue = image("blue", green, {400, 400}, {0, 0, 1, 1});
+    EXPECT_EQ(centre(), 0x0000FFu) << "a new child";
+    EXPECT_EQ(Rgb(Render().Pixel(540 + 150, 960)), 0x0000FFu);
+    green->AddComponent<engine::RectMask2D>();
+    EXPECT_EQ(Rgb(Render().Pixel(540 + 150, 960)), 0xFF0000u) << "cut by the new mask";
+    EXPECT_EQ(centre(), 0x0000FFu);
+    engine::Destroy(green->GetComponent<engine::RectMask2D>());
+    Step();
+    EXPECT_EQ(Rgb(Render().Pixel(540 + 150, 960)), 0x0000FFu) << "the mask is gone";
+    group->SetAlpha(0);
+    EXPECT_EQ(centre(), 0xFF0000u) << "the group hides its child too";
+    blue->SetParent(canvasObj, false);
+    EXPECT_EQ(centre(), 0x0000FFu) << "moved out of the group";
+    engine::Destroy(blue);
+    Step();
+    EXPECT_EQ(centre(), 0xFF0000u) << "destroyed";
 }
 
 TEST_F(RenderTest, TextWrapsBetweenWordsInsideItsRectangle) {
