@@ -287,11 +287,10 @@ public:
         if (tint.white || tex.StoredWidth() * tex.StoredHeight() > 256 * 256) return nullptr;
         const std::uint64_t key = (tex.Id() << 32) ^ (static_cast<std::uint64_t>(tint.r) << 24) ^
                                   (tint.g << 16) ^ (tint.b << 8) ^ tint.a;
-        for (auto& e : m_entries)
-            if (e.key == key && e.texture == tex.Id()) {
-                e.lastUse = ++m_clock;
-                return e.pixels.data();
-            }
+        if (auto it = m_entries.find(key); it != m_entries.end() && it->second.texture == tex.Id()) {
+            it->second.lastUse = ++m_clock;
+            return it->second.pixels.data();
+        }
         Candidate& seen = m_seen[(key ^ (key >> 29)) % kSeen];
         if (seen.key != key || seen.texture != tex.Id() || seen.frame == m_frame) {
             if (seen.key != key || seen.texture != tex.Id()) seen = {key, tex.Id(), m_frame};
@@ -299,26 +298,37 @@ public:
         }
         FrameNote("tint-build");
         const std::size_t bytes = tex.Pixels().size() * sizeof(std::uint32_t);
+        m_entries.erase(key);  // another texture's entry under the same key
         while (!m_entries.empty() && (m_entries.size() >= kMax || m_bytes + bytes > kMaxBytes)) {
             auto oldest = m_entries.begin();
             for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-                if (it->lastUse < oldest->lastUse) oldest = it;
-            m_bytes -= oldest->pixels.size() * sizeof(std::uint32_t);
+                if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+            m_bytes -= oldest->second.pixels.size() * sizeof(std::uint32_t);
             m_entries.erase(oldest);
         }
-        Entry& slot = m_entries.emplace_back();
-        slot.key = key;
+        Entry& slot = m_entries[key];
         slot.texture = tex.Id();
         slot.lastUse = ++m_clock;
         slot.pixels.resize(tex.Pixels().size());
-        for (std::size_t i = 0; i < slot.pixels.size(); ++i) slot.pixels[i] = Apply(tex.Pixels()[i], tint);
+        const std::uint32_t* from = tex.Pixels().data();
+        std::uint32_t* to = slot.pixels.data();
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i tint16 = _mm_setr_epi16(static_cast<short>(tint.b), static_cast<short>(tint.g),
+                                              static_cast<short>(tint.r), static_cast<short>(tint.a),
+                                              static_cast<short>(tint.b), static_cast<short>(tint.g),
+                                              static_cast<short>(tint.r), static_cast<short>(tint.a));
+        for (; i + 4 <= slot.pixels.size(); i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             Apply4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)), tint16));
+#endif
+        for (; i < slot.pixels.size(); ++i) to[i] = Apply(from[i], tint);
         m_bytes += bytes;
         return slot.pixels.data();
     }
 
 private:
     struct Entry {
-        std::uint64_t key = 0;
         std::uint64_t texture = 0;
         std::uint64_t lastUse = 0;
         std::vector<std::uint32_t> pixels;
@@ -331,7 +341,7 @@ private:
     static constexpr std::size_t kMax = 48;
     static constexpr std::size_t kMaxBytes = 3u << 20;
     static constexpr std::size_t kSeen = 64;
-    std::vector<Entry> m_entries;
+    std::unordered_map<std::uint64_t, Entry> m_entries;  // by key
     Candidate m_seen[kSeen];
     std::size_t m_bytes = 0;
     std::uint64_t m_clock = 0;
@@ -507,6 +517,7 @@ public:
             m_mode = Mode::AlongRow;
             const std::size_t row = static_cast<std::size_t>(v >> 16) >> OpacityCache::kShift;
             const int first = blocks->runStart[row] / 2, last = blocks->runStart[row + 1] / 2;
+            if (first == last) m_mode = Mode::Whole;  // nothing clear in this block row
             // Runs in the order the row meets them.
             if (du > 0) {
                 m_run = first;
@@ -521,6 +532,9 @@ public:
             m_mode = blocks->mostlyClear ? Mode::Chunks : Mode::Whole;
         }
     }
+
+    // Whether the whole range is one run (Next gives it and nothing else).
+    bool Whole() const { return m_mode == Mode::Whole; }
 
     // The next run [a, b); false when there is none.
     bool Next(int& a, int& b) {
@@ -777,11 +791,15 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                 };
                 BlendTexels(row, kFrom, safeFrom, tint, white, m_vectorised, clamped);
                 ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
-                for (int a, b; runs.Next(a, b);) {
-                    uu = u + (a - kFrom) * du;
-                    BlendInside(row, a, b, inside);
+                if (runs.Whole()) {
+                    BlendInside(row, safeFrom, safeTo, inside);
+                } else {
+                    for (int a, b; runs.Next(a, b);) {
+                        uu = u + (a - kFrom) * du;
+                        BlendInside(row, a, b, inside);
+                    }
+                    uu = u + (safeTo - kFrom) * du;
                 }
-                uu = u + (safeTo - kFrom) * du;
                 BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
             } else {
                 std::int64_t uu = u, vv = v;
@@ -801,13 +819,17 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                 };
                 BlendTexels(row, kFrom, safeFrom, tint, white, m_vectorised, clamped);
                 ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
-                for (int a, b; runs.Next(a, b);) {
-                    uu = u + (a - kFrom) * du;
-                    vv = v + (a - kFrom) * dv;
-                    BlendInside(row, a, b, inside);
+                if (runs.Whole()) {
+                    BlendInside(row, safeFrom, safeTo, inside);
+                } else {
+                    for (int a, b; runs.Next(a, b);) {
+                        uu = u + (a - kFrom) * du;
+                        vv = v + (a - kFrom) * dv;
+                        BlendInside(row, a, b, inside);
+                    }
+                    uu = u + (safeTo - kFrom) * du;
+                    vv = v + (safeTo - kFrom) * dv;
                 }
-                uu = u + (safeTo - kFrom) * du;
-                vv = v + (safeTo - kFrom) * dv;
                 BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
             }
             continue;
