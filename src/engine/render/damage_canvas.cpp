@@ -203,6 +203,21 @@ void DamageCanvas::DrawBands() {
     // once per tile: the rasteriser's set-up per row is paid per run.
     for (int ty = 0; ty < m_tilesY; ++ty) {
         const std::size_t rowStart = static_cast<std::size_t>(ty) * m_tilesX;
+        if (!m_bandRedrawn[static_cast<std::size_t>(ty)]) continue;
+        // The band's tiles that start from their cached picture get it
+        // first, in runs of neighbours, just before the quads above are
+        // drawn over them: the band stays in the processor's cache between
+        // the copy and the drawing.
+        for (int tx = 0; tx < m_tilesX;) {
+            if (!m_fromCache[rowStart + tx]) {
+                ++tx;
+                continue;
+            }
+            const int first = tx;
+            while (tx < m_tilesX && m_fromCache[rowStart + tx]) ++tx;
+            const PixelRect a = TileRect(first, ty), b = TileRect(tx - 1, ty);
+            CopyTile(m_cache, m_canvas, {a.x, a.y, b.x + b.w - a.x, a.h});
+        }
         const int lowest = m_bandLowest[static_cast<std::size_t>(ty)];
         if (lowest == kNothing) continue;
         const PixelRect band = TileRect(0, ty);
@@ -308,6 +323,7 @@ void DamageCanvas::End() {
     m_bandLowest.assign(static_cast<std::size_t>(m_tilesY), kNothing);
     m_bandRedrawn.assign(static_cast<std::size_t>(m_tilesY), 0);
     m_drawFrom.resize(tileCount);
+    m_fromCache.assign(tileCount, 0);
     m_pixelsRedrawn = 0;
     for (std::size_t t = 0; t < tileCount; ++t) {
         if (!m_dirty[t]) continue;
@@ -372,7 +388,7 @@ void DamageCanvas::End() {
         // of tiles at a time below.
         const int cover = TopCover(entries, tile.cached, n, rect);
         const int from = cover >= 0 ? cover : tile.cached;
-        if (cover < 0) CopyTile(m_cache, m_canvas, rect);
+        m_fromCache[t] = cover < 0;  // copied when its band is drawn
         m_drawFrom[t] = from < n ? entries[from] : kNothing;
         tile.count = n;
         tile.hash = h;

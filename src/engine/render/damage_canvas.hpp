@@ -125,6 +125,8 @@ private:
     // what the tile starts from, or kNothing.
     static constexpr int kNothing = 1 << 30;
     std::vector<int> m_drawFrom;
+    // Per redrawn tile: whether it starts from its cached picture.
+    std::vector<std::uint8_t> m_fromCache;
     // Per band of tiles: whether any was redrawn, and the lowest m_drawFrom.
     std::vector<std::uint8_t> m_bandRedrawn;
     std::vector<int> m_bandLowest;
