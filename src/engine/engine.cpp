@@ -91,6 +91,7 @@ void Engine::Clear() {
     m_updaters.clear();
     m_lateUpdaters.clear();
     m_justStarted.clear();
+    m_resumed.clear();
     m_destroyObjects.clear();
     m_destroyComponents.clear();
 }
@@ -345,18 +346,24 @@ void Engine::CompactComponents() {
 void Engine::DropDestroyedFromStepLists() {
     // Every component about to be freed is marked destroyed by now.
     const auto dead = [](const Component* c) { return c->m_destroyed; };
-    for (auto* list : {&m_unstarted, &m_updaters, &m_lateUpdaters})
+    for (auto* list : {&m_unstarted, &m_updaters, &m_lateUpdaters, &m_resumed})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
 }
 
-// Adds the components started this frame (in creation order) that may have
-// the step to a step list, keeping the list in creation order.
-void Engine::MergeStarted(std::vector<Component*>& list, bool Component::*lacksStep) {
+void Engine::ResumeUpdates(Component* component) {
+    component->m_inUpdaters = true;
+    m_resumed.push_back(component);
+}
+
+// Adds the components of `added` (in creation order) whose `flag` is `joins`
+// to a step list, keeping the list in creation order.
+void Engine::MergeInto(std::vector<Component*>& list, const std::vector<Component*>& added, bool Component::*flag,
+                       bool joins) {
     std::vector<Component*>& merged = m_mergeScratch;
     merged.clear();
     std::size_t i = 0;
-    for (Component* c : m_justStarted) {
-        if (c->*lacksStep) continue;
+    for (Component* c : added) {
+        if (c->*flag != joins) continue;
         while (i < list.size() && list[i]->m_order < c->m_order) merged.push_back(list[i++]);
         merged.push_back(c);
     }
@@ -381,19 +388,35 @@ void Engine::RunStartsAndUpdates() {
         }
         if (!m_justStarted.empty()) {
             std::erase_if(m_unstarted, [](const Component* c) { return c->m_started; });
-            MergeStarted(m_updaters, &Component::m_noUpdate);
-            MergeStarted(m_lateUpdaters, &Component::m_noLateUpdate);
+            for (Component* c : m_justStarted) c->m_inUpdaters = !c->m_noUpdate && !c->m_updatePaused;
+            MergeInto(m_updaters, m_justStarted, &Component::m_inUpdaters, true);
+            MergeInto(m_lateUpdaters, m_justStarted, &Component::m_noLateUpdate, false);
             m_justStarted.clear();
         }
     }
-    bool lacking = false;
+    if (!m_resumed.empty()) {
+        std::sort(m_resumed.begin(), m_resumed.end(),
+                  [](const Component* a, const Component* b) { return a->m_order < b->m_order; });
+        MergeInto(m_updaters, m_resumed, &Component::m_inUpdaters, true);
+        m_resumed.clear();
+    }
+    bool leaving = false;
     for (std::size_t i = 0; i < m_updaters.size(); ++i) {
         Component* c = m_updaters[i];
+        if (c->m_updatePaused) {
+            leaving = true;
+            continue;
+        }
         if (c->m_noUpdate || !c->IsActiveAndEnabled()) continue;
         c->Update();
-        lacking |= c->m_noUpdate;
+        leaving |= c->m_noUpdate || c->m_updatePaused;
     }
-    if (lacking) std::erase_if(m_updaters, [](const Component* c) { return c->m_noUpdate; });
+    if (leaving)
+        std::erase_if(m_updaters, [](Component* c) {
+            if (!c->m_noUpdate && !c->m_updatePaused) return false;
+            c->m_inUpdaters = false;
+            return true;
+        });
 }
 
 void Engine::RunLateUpdates() {

@@ -159,6 +159,8 @@ public:
 
     // Internal bookkeeping called by GameObject and Component.
     void RegisterComponent(Component* component);
+    // A paused component's Update runs again from the next update pass.
+    void ResumeUpdates(Component* component);
     void QueueDestroy(GameObject* object);
     void QueueDestroy(Component* component);
     // Frees an inactive root without children at once.
@@ -177,7 +179,8 @@ private:
     void LoadSceneNow(const std::string& name);
     void CompactComponents();
     void DropDestroyedFromStepLists();
-    void MergeStarted(std::vector<Component*>& list, bool Component::*lacksStep);
+    void MergeInto(std::vector<Component*>& list, const std::vector<Component*>& added, bool Component::*flag,
+                   bool joins);
     void WriteCaptures();
     void HandleAppEvent(AppEvent event);
 
@@ -202,6 +205,7 @@ private:
     std::vector<Component*> m_updaters;
     std::vector<Component*> m_lateUpdaters;
     std::vector<Component*> m_justStarted;
+    std::vector<Component*> m_resumed;  // to rejoin m_updaters at the next update pass
     std::vector<Component*> m_mergeScratch;
     // GameObject::ActivationVersion() when the unstarted were last looked at:
     // while nothing was added, enabled or activated since, none can start.

@@ -133,11 +133,19 @@ void Bubble::ColourActive() {
 void Bubble::Fall(float) {
     BreakRelationship();
     DiscardDoller();
-    Invoke(common::Random::Range(0.0f, 0.4f), [this] { BeginFall = true; });
+    Invoke(common::Random::Range(0.0f, 0.4f), [this] {
+        BeginFall = true;
+        ResumeUpdate();
+    });
 }
 
 void Bubble::Update() {
-    if (!BeginFall) return;
+    // A bubble at rest has nothing to do each frame: the board holds a
+    // hundred of them. It steps again once it starts to fall.
+    if (!BeginFall) {
+        PauseUpdate();
+        return;
+    }
     turnTime += engine::Time::DeltaTime();
     const int k = common::Random::Range(20, 25);
     // The drop runs in the parent's space (the board may scroll meanwhile)

@@ -25,6 +25,11 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
+void Component::ResumeUpdate() {
+    m_updatePaused = false;
+    if (m_owner && m_started && !m_inUpdaters && !m_noUpdate && !m_destroyed) m_owner->GetEngine().ResumeUpdates(this);
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!m_owner) return {};
     return m_owner->GetEngine().Routines().Start(m_life, std::move(routine));

@@ -66,6 +66,12 @@ public:
     // After tweens and routines: follow what moved this frame (the same
     // holds as for Update).
     virtual void LateUpdate() { m_noLateUpdate = true; }
+    // A component whose Update has nothing to do for a while (a bubble at
+    // rest) leaves the frame's update walk until it resumes: it costs
+    // nothing per frame meanwhile. Resumed during a frame, its Update runs
+    // from the next frame on, in creation order as before.
+    void PauseUpdate() { m_updatePaused = true; }
+    void ResumeUpdate();
     // Going inactive: unsubscribe, hide.
     virtual void OnDisable() {}
     // Last call before the component is freed.
@@ -119,6 +125,8 @@ private:
     bool m_destroyed = false;
     bool m_noUpdate = false;      // its class has no Update of its own
     bool m_noLateUpdate = false;  // nor LateUpdate
+    bool m_updatePaused = false;  // PauseUpdate without ResumeUpdate since
+    bool m_inUpdaters = false;    // in the engine's update list (or about to join it)
     std::uint64_t m_order = 0;    // creation order (the engine's step lists are sorted by it)
 };
 

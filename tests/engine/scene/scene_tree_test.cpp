@@ -111,6 +111,52 @@ TEST_F(EngineTest, ComponentsStartWhenWokenAndThenStepInCreationOrder) {
     EXPECT_EQ(Only(".Update"), (std::vector<std::string>{"A.Update", "B.Update", "D.Update", "B.Update", "D.Update"}));
 }
 
+// A component that pauses its Update leaves the walk; resumed (even twice,
+// or paused and resumed in one frame) it steps again from the next frame,
+// in creation order, once per frame.
+struct Napper : Probe {
+    bool rest = false;
+    void Update() override {
+        Probe::Update();
+        if (rest) PauseUpdate();
+    }
+};
+
+TEST_F(EngineTest, PausedUpdatesResumeNextFrameInCreationOrder) {
+    GameObject* o = E().CreateObject("o");
+    auto* a = o->AddComponent<Napper>();
+    a->name = "A";
+    o->AddComponent<Probe>()->name = "B";
+    auto* c = o->AddComponent<Napper>();
+    c->name = "C";
+    Step();
+    a->rest = c->rest = true;
+    Calls().clear();
+    Step(3);
+    EXPECT_EQ(Only(".Update"), (std::vector<std::string>{"A.Update", "B.Update", "C.Update", "B.Update", "B.Update"}));
+    a->rest = c->rest = false;
+    c->ResumeUpdate();
+    a->ResumeUpdate();
+    a->ResumeUpdate();
+    Calls().clear();
+    Step(2);
+    EXPECT_EQ(Only(".Update"), (std::vector<std::string>{"A.Update", "B.Update", "C.Update", "A.Update", "B.Update",
+                                                         "C.Update"}));
+    // Paused and resumed before its turn: it keeps its place; paused, then
+    // destroyed while waiting to rejoin: it is simply gone.
+    a->PauseUpdate();
+    a->ResumeUpdate();
+    c->PauseUpdate();
+    Calls().clear();
+    Step();
+    EXPECT_EQ(Only(".Update"), (std::vector<std::string>{"A.Update", "B.Update"}));
+    c->ResumeUpdate();
+    engine::Destroy(c);
+    Calls().clear();
+    Step(2);
+    EXPECT_EQ(Only(".Update"), (std::vector<std::string>{"A.Update", "B.Update", "A.Update", "B.Update"}));
+}
+
 TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
     GameObject* parent = E().CreateObject("parent");
     GameObject* child = E().CreateObject("child", parent);
