@@ -123,6 +123,31 @@ inline void InsideSteps(std::int64_t x, std::int64_t dx, std::int64_t limit, int
     to = static_cast<int>(base + hi);
 }
 
+// The texels of a row read inside the texture, stepped in 16.16 fixed
+// point: along one texture row, or (turned) along a slanted line. Passed by
+// value, so the stepping stays in registers.
+struct RowTexels {
+    const std::uint32_t* line;
+    std::int64_t u, du;
+    std::uint32_t operator()() {
+        const std::uint32_t texel = line[u >> 16];
+        u += du;
+        return texel;
+    }
+};
+
+struct TurnedTexels {
+    const std::uint32_t* source;
+    std::int64_t u, v, du, dv;
+    int width;
+    std::uint32_t operator()() {
+        const std::uint32_t texel = source[static_cast<std::size_t>(v >> 16) * width + (u >> 16)];
+        u += du;
+        v += dv;
+        return texel;
+    }
+};
+
 // The plain blend of the texels `fetch` returns over row[from..to): the
 // reference the vector paths round exactly as.
 template <typename Fetch>
@@ -230,7 +255,7 @@ bool CpuHasAvx2() {
 // BlendTexels eight pixels at a time; the same bytes.
 template <typename Fetch>
 [[gnu::target("avx2")]] void BlendTexelsWide(std::uint32_t* row, int from, int to, const Tint& tint, bool white,
-                                             Fetch&& fetch) {
+                                             Fetch fetch) {
     int k = from;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i opaque = _mm256_set1_epi32(255);
@@ -717,7 +742,7 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
         BlendColour(row, from, to, src, m_vectorised);
     };
     // The long middle of a row, where reads need no clamping.
-    const auto BlendInside = [&](std::uint32_t* row, int from, int to, auto&& fetch) {
+    const auto BlendInside = [&](std::uint32_t* row, int from, int to, auto fetch) {
 #if VEXEL_WIDE_VECTORS
         if (wide) {
             BlendTexelsWide(row, from, to, tint, white, fetch);
@@ -784,22 +809,13 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                     uu += du;
                     return line[tx];
                 };
-                const auto inside = [&]() {
-                    const std::uint32_t texel = line[uu >> 16];
-                    uu += du;
-                    return texel;
-                };
                 BlendTexels(row, kFrom, safeFrom, tint, white, m_vectorised, clamped);
                 ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
-                if (runs.Whole()) {
-                    BlendInside(row, safeFrom, safeTo, inside);
-                } else {
-                    for (int a, b; runs.Next(a, b);) {
-                        uu = u + (a - kFrom) * du;
-                        BlendInside(row, a, b, inside);
-                    }
-                    uu = u + (safeTo - kFrom) * du;
-                }
+                if (runs.Whole())
+                    BlendInside(row, safeFrom, safeTo, RowTexels{line, u + (safeFrom - kFrom) * du, du});
+                else
+                    for (int a, b; runs.Next(a, b);) BlendInside(row, a, b, RowTexels{line, u + (a - kFrom) * du, du});
+                uu = u + (safeTo - kFrom) * du;
                 BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
             } else {
                 std::int64_t uu = u, vv = v;
@@ -811,25 +827,17 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                     vv += dv;
                     return source[static_cast<std::size_t>(ty) * tw + tx];
                 };
-                const auto inside = [&]() {
-                    const std::uint32_t texel = source[static_cast<std::size_t>(vv >> 16) * tw + (uu >> 16)];
-                    uu += du;
-                    vv += dv;
-                    return texel;
-                };
                 BlendTexels(row, kFrom, safeFrom, tint, white, m_vectorised, clamped);
                 ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
-                if (runs.Whole()) {
-                    BlendInside(row, safeFrom, safeTo, inside);
-                } else {
-                    for (int a, b; runs.Next(a, b);) {
-                        uu = u + (a - kFrom) * du;
-                        vv = v + (a - kFrom) * dv;
-                        BlendInside(row, a, b, inside);
-                    }
-                    uu = u + (safeTo - kFrom) * du;
-                    vv = v + (safeTo - kFrom) * dv;
-                }
+                const auto turnedFrom = [&](int a) {
+                    return TurnedTexels{source, u + (a - kFrom) * du, v + (a - kFrom) * dv, du, dv, tw};
+                };
+                if (runs.Whole())
+                    BlendInside(row, safeFrom, safeTo, turnedFrom(safeFrom));
+                else
+                    for (int a, b; runs.Next(a, b);) BlendInside(row, a, b, turnedFrom(a));
+                uu = u + (safeTo - kFrom) * du;
+                vv = v + (safeTo - kFrom) * dv;
                 BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
             }
             continue;
