@@ -38,22 +38,41 @@ bool UnderCanvas(const GameObject* o) {
 
 void FrameRenderer::Add(Renderer2D* r) { m_renderers.Add(r); }
 void FrameRenderer::Remove(Renderer2D* r) { m_renderers.Remove(r); }
-void FrameRenderer::AddCanvas(Canvas* c) { m_canvases.push_back(c); }
+void FrameRenderer::AddCanvas(Canvas* c) {
+    m_canvases.push_back(c);
+    m_nestingVersion = 0;
+}
 void FrameRenderer::RemoveCanvas(Canvas* c) {
     Erase(m_canvases, c);
     m_uiLists.erase(c);
+    m_nestingVersion = 0;
 }
 void FrameRenderer::AddGui(Component* c) { m_guiClients.push_back(c); }
 void FrameRenderer::RemoveGui(Component* c) { Erase(m_guiClients, c); }
 void FrameRenderer::AddCamera(Camera* c) { m_cameras.push_back(c); }
 void FrameRenderer::RemoveCamera(Camera* c) { Erase(m_cameras, c); }
 
+const std::vector<char>& FrameRenderer::Nesting() {
+    // Whether a canvas sits under another depends only on the tree's shape.
+    if (m_nestingVersion != GameObject::HierarchyVersion() || m_nested.size() != m_canvases.size()) {
+        m_nested.resize(m_canvases.size());
+        for (std::size_t i = 0; i < m_canvases.size(); ++i) {
+            const GameObject* parent = m_canvases[i]->gameObject()->Parent();
+            m_nested[i] = parent && UnderCanvas(parent);
+        }
+        m_nestingVersion = GameObject::HierarchyVersion();
+    }
+    return m_nested;
+}
+
 void FrameRenderer::FitCanvases(int w, int h) {
     Camera* cam = Camera::Main();
     if (!cam) return;
-    for (Canvas* c : m_canvases) {
+    const std::vector<char>& nested = Nesting();
+    for (std::size_t i = 0; i < m_canvases.size(); ++i) {
+        Canvas* c = m_canvases[i];
         // Nested canvases draw with their parent canvas.
-        if (c->gameObject()->Parent() && UnderCanvas(c->gameObject()->Parent())) continue;
+        if (nested[i]) continue;
         c->FitToScreen(*cam, w, h);
     }
 }
@@ -163,9 +182,11 @@ void FrameRenderer::Render(Engine& engine, RenderBackend& backend) {
         GameObject* o = r->gameObject();
         items.push_back({r->SortingOrder(), o->Position().z, o->Serial(), static_cast<int>(items.size()), r, nullptr});
     });
-    for (Canvas* c : m_canvases) {
+    const std::vector<char>& nested = Nesting();
+    for (std::size_t i = 0; i < m_canvases.size(); ++i) {
+        Canvas* c = m_canvases[i];
         GameObject* o = c->gameObject();
-        if (o->Parent() && UnderCanvas(o->Parent())) continue;
+        if (nested[i]) continue;
         if (c->RenderMode() == CanvasRenderMode::ScreenSpaceOverlay) overlays.push_back(c);
         else items.push_back({c->SortingOrder(), o->Position().z, o->Serial(), static_cast<int>(items.size()), nullptr, c});
     }

@@ -113,6 +113,11 @@ private:
     std::vector<Canvas*> m_overlays;
     std::unordered_map<const Canvas*, UiList> m_uiLists;
     std::vector<UiSaved> m_uiSaved;  // kept: no allocation per frame
+    // For each of m_canvases, whether it is under another canvas (and draws
+    // with it), as of GameObject::HierarchyVersion() m_nestingVersion.
+    const std::vector<char>& Nesting();
+    std::vector<char> m_nested;
+    std::uint64_t m_nestingVersion = 0;
 };
 
 }  // namespace engine

@@ -350,6 +350,19 @@ TEST_F(RenderTest, CanvasesDrawTheirTreeAsItIsNow) {
     engine::Destroy(blue);
     Step();
     EXPECT_EQ(centre(), 0xFF0000u) << "destroyed";
+    // A canvas put under another draws with it, inside its groups; taken
+    // out again, it draws on its own.
+    GameObject* inner = E().CreateObject("inner");
+    inner->AddComponent<engine::Canvas>();
+    image("yellow", inner, {100, 100}, {1, 1, 0, 1});
+    EXPECT_EQ(centre(), 0xFFFF00u);
+    inner->SetParent(green, true);
+    EXPECT_EQ(centre(), 0xFF0000u) << "under the transparent group";
+    group->SetAlpha(1);
+    EXPECT_EQ(centre(), 0xFFFF00u);
+    group->SetAlpha(0);
+    inner->SetParent(nullptr, true);
+    EXPECT_EQ(centre(), 0xFFFF00u) << "on its own again";
 }
 
 TEST_F(RenderTest, TextWrapsBetweenWordsInsideItsRectangle) {
