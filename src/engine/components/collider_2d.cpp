@@ -23,6 +23,8 @@ ColliderList& EnabledColliders() {
 }
 
 std::uint64_t g_syncedVersion = 0;
+std::uint64_t g_syncedMoves = 0;
+std::uint64_t g_syncedLayers = 0;
 
 }  // namespace
 
@@ -50,12 +52,14 @@ void Collider2D::OnEnable() {
     m_syncedLayer = gameObject()->Layer();
     Live().insert(this);
     EnabledColliders().Add(this);
+    gameObject()->WatchMoves(true);
 }
 
 void Collider2D::OnDisable() {
     if (m_shape.IsValid()) gameObject()->GetEngine().Physics().Remove(m_shape);
     m_shape = {};
     EnabledColliders().Remove(this);
+    gameObject()->WatchMoves(false);
 }
 
 void Collider2D::OnDestroy() { Live().erase(this); }
@@ -79,8 +83,14 @@ void Collider2D::Refresh() {
 
 void Collider2D::SyncAll(Engine& engine) {
     (void)engine;
-    // Layers can change without a transform change; compare cheaply per collider.
+    // Nothing a collider follows changed (no object with an enabled collider
+    // moved, no layer, no offset): the shapes are as they were. Most frames.
     const std::uint64_t version = GameObject::TransformVersion();
+    const std::uint64_t moves = GameObject::WatchedMoves(), layers = GameObject::LayerVersion();
+    if (moves == g_syncedMoves && layers == g_syncedLayers && !s_offsetChanged) return;
+    g_syncedMoves = moves;
+    g_syncedLayers = layers;
+    s_offsetChanged = false;
     const bool moved = version != g_syncedVersion;
     // Only colliders whose own object moved are described again.
     EnabledColliders().ForEach([&](Collider2D* c) {

@@ -25,7 +25,11 @@ public:
     bool IsTrigger() const { return m_isTrigger; }
     void SetTrigger(bool on);
     common::Vec2 Offset() const { return m_offset; }
-    void SetOffset(common::Vec2 offset) { m_offset = offset; m_syncedVersion = 0; }
+    void SetOffset(common::Vec2 offset) {
+        m_offset = offset;
+        m_syncedVersion = 0;
+        s_offsetChanged = true;
+    }
     ShapeId Shape() const { return m_shape; }
 
     void OnEnable() override;
@@ -53,6 +57,7 @@ protected:
     common::Vec2 m_offset;
     std::uint64_t m_syncedVersion = 0;
     int m_syncedLayer = -1;
+    static inline bool s_offsetChanged = false;  // since the last SyncAll
 };
 
 class CircleCollider2D : public Collider2D {

@@ -157,6 +157,7 @@ void GameObject::MarkTransformDirty() {
     if (m_worldDirty) return;
     m_worldDirty = true;
     m_dirtiedAt = s_transformVersion;
+    if (m_moveWatchers) ++s_watchedMoves;
     for (auto& c : m_children) c->MarkTransformDirty();
 }
 

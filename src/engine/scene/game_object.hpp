@@ -37,7 +37,13 @@ public:
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     int Layer() const { return m_layer; }
-    void SetLayer(int layer) { m_layer = layer; }
+    void SetLayer(int layer) {
+        if (layer == m_layer) return;
+        m_layer = layer;
+        ++s_layerVersion;
+    }
+    // Changes with every layer change anywhere.
+    static std::uint64_t LayerVersion() { return s_layerVersion; }
 
     bool ActiveSelf() const { return m_activeSelf; }
     bool ActiveInHierarchy() const { return m_activeInHierarchy; }
@@ -89,6 +95,10 @@ public:
     // Its world transform may differ from what it was when TransformVersion()
     // was `version` (and the transform was read then).
     bool MovedSince(std::uint64_t version) const { return m_worldDirty || m_dirtiedAt > version; }
+    // Something follows this object's moves (its colliders, while enabled):
+    // each time its world transform changes, WatchedMoves() changes.
+    void WatchMoves(bool on) { m_moveWatchers += on ? 1 : -1; }
+    static std::uint64_t WatchedMoves() { return s_watchedMoves; }
     // Changes whenever a component may have become active and enabled (it
     // was added, enabled, or its object activated): the frame loop looks for
     // components to start only then.
@@ -162,6 +172,7 @@ private:
     mutable float m_worldZ = 0;
     mutable bool m_worldDirty = true;
     std::uint64_t m_dirtiedAt = 0;  // TransformVersion() when it last became dirty
+    int m_moveWatchers = 0;
 
     std::shared_ptr<char> m_life = std::make_shared<char>(0);
     std::shared_ptr<const Template> m_source;
@@ -169,6 +180,8 @@ private:
     static inline std::uint64_t s_transformVersion = 1;
     static inline std::uint64_t s_activationVersion = 1;
     static inline std::uint64_t s_hierarchyVersion = 1;
+    static inline std::uint64_t s_layerVersion = 1;
+    static inline std::uint64_t s_watchedMoves = 1;
 };
 
 // Marks the object (and its subtree) or the component for destruction at the

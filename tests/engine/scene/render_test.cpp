@@ -225,6 +225,17 @@ TEST_F(EngineTest, RaycastsSeeOneLayerAndReportTheColliderObject) {
     wall->SetLocalPosition({-5.39f, 0, 0});
     EXPECT_FALSE(engine::Physics2D::Raycast({0, 0}, {1, 0}, 100, engine::LayerMask(rayLayer)));
     EXPECT_TRUE(engine::Physics2D::Raycast({0, 0}, {1, 0}, 100));
+    // So do a new layer and a new offset, with nothing moving.
+    wall->SetLocalPosition({5.39f, 0, 0});
+    Step(2);
+    ASSERT_TRUE(engine::Physics2D::Raycast({0, 0}, {1, 0}, 100, engine::LayerMask(rayLayer)));
+    wall->SetLayer(0);
+    EXPECT_FALSE(engine::Physics2D::Raycast({0, 0}, {1, 0}, 100, engine::LayerMask(rayLayer)));
+    wall->SetLayer(rayLayer);
+    Step(2);
+    wall->GetComponent<engine::BoxCollider2D>()->SetOffset({-10.78f, 0});
+    EXPECT_FALSE(engine::Physics2D::Raycast({0, 0}, {1, 0}, 100, engine::LayerMask(rayLayer)));
+    EXPECT_TRUE(engine::Physics2D::Raycast({0, 0}, {-1, 0}, 100, engine::LayerMask(rayLayer)));
 }
 
 }  // namespace
