@@ -144,9 +144,14 @@ int HealthCenter::CalcHealth() {
         // On the very second a ball arrives the remainder is 0; the next one
         // is a whole interval away, not zero seconds.
         if (seconds <= 0) seconds = interval;
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%02lld:%02lld", (seconds / 60) % 60, seconds % 60);
-        text = ui::TextGetter::Get(30001) + buf;
+        // Asked every frame; the clock's digits change once a second.
+        if (seconds != m_clockSeconds) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%02lld:%02lld", (seconds / 60) % 60, seconds % 60);
+            m_clock = buf;
+            m_clockSeconds = seconds;
+        }
+        text = ui::TextGetter::Get(30001) + m_clock;
     }
     if (!m_sentOnce || text != m_sentText) {
         ui::UIManager::CallUICmd(ui::UICommands::SetHealthRecoverTime, ui::UIArgs{text});

@@ -79,6 +79,8 @@ private:
     int m_sentCount = 0;
     int m_sentCap = 0;
     std::string m_sentText;
+    long long m_clockSeconds = -1;  // the refill clock's digits, as last written
+    std::string m_clock;
 };
 
 }  // namespace economy

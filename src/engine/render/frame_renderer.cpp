@@ -40,11 +40,15 @@ void FrameRenderer::Add(Renderer2D* r) { m_renderers.Add(r); }
 void FrameRenderer::Remove(Renderer2D* r) { m_renderers.Remove(r); }
 void FrameRenderer::AddCanvas(Canvas* c) {
     m_canvases.push_back(c);
+    m_uiLists.emplace_back();
     m_nestingVersion = 0;
 }
 void FrameRenderer::RemoveCanvas(Canvas* c) {
-    Erase(m_canvases, c);
-    m_uiLists.erase(c);
+    for (std::size_t i = m_canvases.size(); i-- > 0;) {
+        if (m_canvases[i] != c) continue;
+        m_canvases.erase(m_canvases.begin() + static_cast<std::ptrdiff_t>(i));
+        m_uiLists.erase(m_uiLists.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     m_nestingVersion = 0;
 }
 void FrameRenderer::AddGui(Component* c) { m_guiClients.push_back(c); }
@@ -107,10 +111,11 @@ void FrameRenderer::ListUiTree(GameObject* o, std::vector<UiStep>& out) {
     }
 }
 
-void FrameRenderer::DrawCanvas(Canvas* canvas, DrawContext& ctx) {
+void FrameRenderer::DrawCanvas(std::size_t slot, DrawContext& ctx) {
     // The canvas's tree as a list, made again only after the scene's shape
     // changed: a frame walks the list, not every object and component.
-    UiList& list = m_uiLists[canvas];
+    Canvas* canvas = m_canvases[slot];
+    UiList& list = m_uiLists[slot];
     if (list.version != GameObject::HierarchyVersion()) {
         list.steps.clear();
         ListUiTree(canvas->gameObject(), list.steps);
@@ -175,20 +180,20 @@ void FrameRenderer::Render(Engine& engine, RenderBackend& backend) {
 
     // Kept between frames: no allocation per frame.
     std::vector<Item>& items = m_items;
-    std::vector<Canvas*>& overlays = m_overlays;
+    std::vector<std::size_t>& overlays = m_overlays;
     items.clear();
     overlays.clear();
     m_renderers.ForEach([&](Renderer2D* r) {
         GameObject* o = r->gameObject();
-        items.push_back({r->SortingOrder(), o->Position().z, o->Serial(), static_cast<int>(items.size()), r, nullptr});
+        items.push_back({r->SortingOrder(), o->Position().z, o->Serial(), static_cast<int>(items.size()), r, 0});
     });
     const std::vector<char>& nested = Nesting();
     for (std::size_t i = 0; i < m_canvases.size(); ++i) {
         Canvas* c = m_canvases[i];
         GameObject* o = c->gameObject();
         if (nested[i]) continue;
-        if (c->RenderMode() == CanvasRenderMode::ScreenSpaceOverlay) overlays.push_back(c);
-        else items.push_back({c->SortingOrder(), o->Position().z, o->Serial(), static_cast<int>(items.size()), nullptr, c});
+        if (c->RenderMode() == CanvasRenderMode::ScreenSpaceOverlay) overlays.push_back(i);
+        else items.push_back({c->SortingOrder(), o->Position().z, o->Serial(), static_cast<int>(items.size()), nullptr, i});
     }
     // Ties keep the order they were listed in, so the order is a strict one
     // and has one answer. Most frames list the same things as the last one
@@ -217,9 +222,10 @@ void FrameRenderer::Render(Engine& engine, RenderBackend& backend) {
     }
     // A handful: sorted in place, ties in the order listed.
     for (std::size_t i = 1; i < overlays.size(); ++i)
-        for (std::size_t j = i; j > 0 && overlays[j]->SortingOrder() < overlays[j - 1]->SortingOrder(); --j)
+        for (std::size_t j = i;
+             j > 0 && m_canvases[overlays[j]]->SortingOrder() < m_canvases[overlays[j - 1]]->SortingOrder(); --j)
             std::swap(overlays[j], overlays[j - 1]);
-    for (Canvas* c : overlays) DrawCanvas(c, ctx);
+    for (const std::size_t slot : overlays) DrawCanvas(slot, ctx);
 
     // Immediate-mode overlays, laid out on the reference screen.
     m_gui.Clear();

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -91,7 +90,8 @@ private:
         bool hadClip;
         ClipRect clip;
     };
-    void DrawCanvas(Canvas* canvas, DrawContext& ctx);
+    // Draws m_canvases[slot] (with its list, m_uiLists[slot]).
+    void DrawCanvas(std::size_t slot, DrawContext& ctx);
     static void ListUiTree(GameObject* o, std::vector<UiStep>& out);
 
     struct Item {
@@ -99,8 +99,8 @@ private:
         float depth;
         std::uint64_t serial;
         int index;  // place in the list, for ties
-        Renderer2D* renderer;
-        Canvas* canvas;
+        Renderer2D* renderer;  // or null for a canvas:
+        std::size_t canvas;    // its place in m_canvases
     };
 
     LiveList<Renderer2D, &Renderer2D::liveSlot> m_renderers;
@@ -110,8 +110,8 @@ private:
     Gui m_gui;
     std::vector<Item> m_items;
     std::vector<int> m_order;  // the items' drawing order (places in m_items), kept from the last frame
-    std::vector<Canvas*> m_overlays;
-    std::unordered_map<const Canvas*, UiList> m_uiLists;
+    std::vector<std::size_t> m_overlays;  // places in m_canvases
+    std::vector<UiList> m_uiLists;         // one for each of m_canvases
     std::vector<UiSaved> m_uiSaved;  // kept: no allocation per frame
     // For each of m_canvases, whether it is under another canvas (and draws
     // with it), as of GameObject::HierarchyVersion() m_nestingVersion.
