@@ -28,15 +28,24 @@ void EventSystem::SetSelected(GameObject* object) {
 
 namespace {
 
+// The object's first live component of the role (as GetComponent finds it).
+Component* FirstOfRole(const GameObject* o, Component::UiRole role) {
+    for (const auto& c : o->Components())
+        if (c->GetUiRole() == role && !c->IsDestroyedComponent()) return c.get();
+    return nullptr;
+}
+
 bool BlocksRaycasts(const GameObject* o) {
     for (const GameObject* p = o; p; p = p->Parent())
-        if (auto* g = p->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->BlocksRaycasts()) return false;
+        if (auto* g = static_cast<CanvasGroup*>(FirstOfRole(p, Component::UiRole::CanvasGroup));
+            g && g->Enabled() && !g->BlocksRaycasts())
+            return false;
     return true;
 }
 
 bool UnderCanvas(const GameObject* o) {
     for (const GameObject* p = o; p; p = p->Parent())
-        if (p->GetComponent<Canvas>()) return true;
+        if (FirstOfRole(p, Component::UiRole::Canvas)) return true;
     return false;
 }
 
@@ -47,7 +56,9 @@ Graphic* EventSystem::RaycastUI(Engine& engine, common::Vec2 screen) const {
     if (!cam) return nullptr;
     const Vec2 world = cam->ScreenToWorldPoint(screen).XY();
     // Top canvases first: overlays, then by sorting order and depth, reversed.
-    std::vector<Canvas*> canvases;
+    // Kept between touches: no allocation per frame while a finger is down.
+    std::vector<Canvas*>& canvases = m_rayCanvases;
+    canvases.clear();
     for (Canvas* c : engine.Renderer().Canvases()) {
         if (c->gameObject()->Parent() && UnderCanvas(c->gameObject()->Parent())) continue;
         canvases.push_back(c);
@@ -61,7 +72,7 @@ Graphic* EventSystem::RaycastUI(Engine& engine, common::Vec2 screen) const {
         if (az != bz) return az < bz;
         return a->gameObject()->Serial() > b->gameObject()->Serial();
     });
-    std::vector<Graphic*> graphics;
+    std::vector<Graphic*>& graphics = m_rayGraphics;
     for (Canvas* c : canvases) {
         graphics.clear();
         FrameRenderer::CollectGraphics(c->gameObject(), graphics);

@@ -13,8 +13,11 @@
 #include "common/vector.hpp"
 #include "engine/tween/tween.hpp"
 
+#include <vector>
+
 namespace engine {
 
+class Canvas;
 class Engine;
 class Input;
 class GameObject;
@@ -46,6 +49,8 @@ private:
     ScrollView* m_scroll = nullptr;  // the view the press is in
     LifetimeToken m_scrollLife;
     bool m_overUI = false;
+    mutable std::vector<Canvas*> m_rayCanvases;
+    mutable std::vector<Graphic*> m_rayGraphics;
 };
 
 }  // namespace engine
