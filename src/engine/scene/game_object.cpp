@@ -184,25 +184,16 @@ void GameObject::SetLocalScale(Vec3 scale) {
     MarkTransformDirty();
 }
 
-const Affine2D& GameObject::LocalToWorld() const {
-    if (m_worldDirty) {
-        const Affine2D local = Affine2D::Compose(m_localPosition.XY(), m_localEuler.z,
-                                                 {m_localScale.x, m_localScale.y});
-        if (m_parent) {
-            m_world = m_parent->LocalToWorld() * local;
-            m_worldZ = m_parent->m_worldZ + m_localPosition.z;
-        } else {
-            m_world = local;
-            m_worldZ = m_localPosition.z;
-        }
-        m_worldDirty = false;
+void GameObject::UpdateWorld() const {
+    const Affine2D local = Affine2D::Compose(m_localPosition.XY(), m_localEuler.z, {m_localScale.x, m_localScale.y});
+    if (m_parent) {
+        m_world = m_parent->LocalToWorld() * local;
+        m_worldZ = m_parent->m_worldZ + m_localPosition.z;
+    } else {
+        m_world = local;
+        m_worldZ = m_localPosition.z;
     }
-    return m_world;
-}
-
-Vec3 GameObject::Position() const {
-    const Affine2D& w = LocalToWorld();
-    return {w.tx, w.ty, m_worldZ};
+    m_worldDirty = false;
 }
 
 void GameObject::SetPosition(Vec3 position) {

@@ -73,7 +73,10 @@ public:
     // --- transform
     Vec3 LocalPosition() const { return m_localPosition; }
     void SetLocalPosition(Vec3 position);
-    Vec3 Position() const;
+    Vec3 Position() const {
+        const Affine2D& w = LocalToWorld();
+        return {w.tx, w.ty, m_worldZ};
+    }
     void SetPosition(Vec3 position);
     Vec3 LocalEulerAngles() const { return m_localEuler; }
     void SetLocalEulerAngles(Vec3 degrees);
@@ -87,7 +90,10 @@ public:
     void SetLocalScale(float uniform) { SetLocalScale({uniform, uniform, uniform}); }
     Vec2 LossyScale() const { return LocalToWorld().ScaleXY(); }
     // Local space to world space (2D part; depth is Position().z).
-    const Affine2D& LocalToWorld() const;
+    const Affine2D& LocalToWorld() const {
+        if (m_worldDirty) UpdateWorld();
+        return m_world;
+    }
     Vec2 TransformPoint(Vec2 local) const { return LocalToWorld().Apply(local); }
     Vec2 InverseTransformPoint(Vec2 world) const { return LocalToWorld().Inverse().Apply(world); }
     // Changes with every transform change anywhere (colliders resync on it).
@@ -148,6 +154,7 @@ private:
 
     Component* Attach(std::unique_ptr<Component> component);
     void MarkTransformDirty();
+    void UpdateWorld() const;
     void RefreshActiveInHierarchy(bool parentActive);
     void SetLocalPositionRaw(Vec3 position);
     std::vector<std::unique_ptr<GameObject>>& SiblingList();
