@@ -253,7 +253,12 @@ void DamageCanvas::CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, cons
         for (int y = 0; y < r.h; ++y, src += w, dst += w) std::memcpy(dst, src, sizeof(std::uint32_t) * kTile);
         return;
     }
-    for (int y = 0; y < r.h; ++y, src += w, dst += w) std::memcpy(dst, src, sizeof(std::uint32_t) * r.w);
+    for (int y = 0; y < r.h; ++y, src += w, dst += w) {
+        // Rows are far apart: ask for the next one while this one is copied.
+        if (y + 1 < r.h)
+            for (int x = 0; x < r.w; x += 16) __builtin_prefetch(src + w + x);
+        std::memcpy(dst, src, sizeof(std::uint32_t) * r.w);
+    }
 }
 
 void DamageCanvas::End() {

@@ -802,6 +802,14 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                 int ty = static_cast<int>(v >> 16);
                 ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
                 const std::uint32_t* line = source + static_cast<std::size_t>(ty) * tw;
+                // The next texture row is where the next pixel row most
+                // likely starts: ask for it now, so its first read does not
+                // wait on memory.
+                if (ty + 1 < th) {
+                    const int tx = std::clamp(static_cast<int>(u >> 16), 0, tw - 1);
+                    __builtin_prefetch(line + tw + tx);
+                    __builtin_prefetch(line + tw + std::min(tx + 16, tw - 1));
+                }
                 std::int64_t uu = u;
                 const auto clamped = [&]() {
                     int tx = static_cast<int>(uu >> 16);
