@@ -226,7 +226,10 @@ public:
             const std::uint32_t* from = src.Pixels().data() + static_cast<std::size_t>(d.y) * src.Width() + d.x;
             auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(d.y) * surface->pitch +
                        d.x * surface->format->BytesPerPixel;
-            if (directCopy) {
+            if (directCopy && d.x == 0 && w == src.Width() && surface->pitch == src.Width() * 4) {
+                // Whole rows of the same layout lie end to end in both: one copy.
+                std::memcpy(to, from, static_cast<std::size_t>(w) * h * 4);
+            } else if (directCopy) {
                 // Same layout (the frame is opaque, so a padding byte in
                 // place of alpha gets the same 0xFF): plain row copies.
                 for (int y = 0; y < h; ++y)
