@@ -49,19 +49,12 @@ Vec2 RectTransform::ParentPivotOffset() const {
     return {r.x, r.y};
 }
 
-Vec2 RectTransform::Size() const {
-    if (m_isRoot) return m_rootSize;
-    if (m_sizeVersion == s_layoutVersion) return m_size;
+Vec2 RectTransform::WorkOutSize() const {
     const Vec2 ps = ParentSize();
     m_size = {(m_anchorMax.x - m_anchorMin.x) * ps.x + m_sizeDelta.x,
               (m_anchorMax.y - m_anchorMin.y) * ps.y + m_sizeDelta.y};
     m_sizeVersion = s_layoutVersion;
     return m_size;
-}
-
-RectF RectTransform::Rect() const {
-    const Vec2 s = Size();
-    return {-m_pivot.x * s.x, -m_pivot.y * s.y, s.x, s.y};
 }
 
 Vec2 RectTransform::AnchorReference() const {

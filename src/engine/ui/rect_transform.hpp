@@ -34,8 +34,14 @@ public:
     void SetAnchoredPosition(Vec2 position);
 
     // The rectangle in the object's own space (the pivot at the origin).
-    RectF Rect() const;
-    Vec2 Size() const;
+    RectF Rect() const {
+        const Vec2 s = Size();
+        return {-m_pivot.x * s.x, -m_pivot.y * s.y, s.x, s.y};
+    }
+    Vec2 Size() const {
+        if (m_isRoot) return m_rootSize;
+        return m_sizeVersion == s_layoutVersion ? m_size : WorkOutSize();
+    }
     // Corners in world space: bottom left, top left, top right, bottom right.
     void GetWorldCorners(Vec2 out[4]) const;
 
@@ -58,6 +64,7 @@ public:
     static void LayoutChanged() { ++s_layoutVersion; }
 
 private:
+    Vec2 WorkOutSize() const;
     Vec2 ParentSize() const;
     Vec2 ParentPivotOffset() const;
     Vec2 AnchorReference() const;
