@@ -10,6 +10,7 @@ namespace engine {
 namespace {
 
 constexpr std::uint64_t kEmptyList = 0x9E3779B97F4A7C15ull;
+constexpr std::size_t kAhead = 6;  // tiles to look ahead for their lists
 
 // One 64-bit step of the quad hash (a splitmix round over the word).
 inline void Mix(std::uint64_t& h, std::uint64_t word) {
@@ -331,6 +332,13 @@ void DamageCanvas::End() {
     m_fromCache.assign(tileCount, 0);
     m_pixelsRedrawn = 0;
     for (std::size_t t = 0; t < tileCount; ++t) {
+        // Each tile's lists are blocks of their own: ask for those of a
+        // tile a few ahead, so the comparison with last frame's does not
+        // wait on memory tile after tile.
+        if (t + kAhead < tileCount && m_dirty[t + kAhead]) {
+            __builtin_prefetch(m_prefixes[t + kAhead].data());
+            __builtin_prefetch(m_lists[t + kAhead].data());
+        }
         if (!m_dirty[t]) continue;
         const std::vector<int>& list = m_lists[t];
         const int n = static_cast<int>(list.size());
