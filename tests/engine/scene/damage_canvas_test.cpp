@@ -46,6 +46,17 @@ std::shared_ptr<engine::Texture> Panel(std::mt19937& rng, int w, int h) {
     return std::make_shared<engine::Texture>(w, h, std::move(px));
 }
 
+// A w x h quad from the corner (x, y), turned by `radians` about it.
+QuadDesc Turned(float x, float y, float w, float h, float radians) {
+    const common::Vec2 ex{std::cos(radians) * w, std::sin(radians) * w}, ey{-std::sin(radians) * h, std::cos(radians) * h};
+    QuadDesc q;
+    q.corners[0] = {x, y};
+    q.corners[1] = q.corners[0] + ex;
+    q.corners[2] = q.corners[1] + ey;
+    q.corners[3] = q.corners[0] + ey;
+    return q;
+}
+
 // A quad anywhere (partly off the canvas too), turned and scaled, with a
 // plain tint, a gradient or a pie mask.
 QuadDesc RandomQuad(std::mt19937& rng, const std::vector<std::shared_ptr<engine::Texture>>& textures,
@@ -54,12 +65,7 @@ QuadDesc RandomQuad(std::mt19937& rng, const std::vector<std::shared_ptr<engine:
     const bool big = rng() % 4 == 0;
     const float cx = pos(rng), cy = pos(rng), w = big ? large(rng) : size(rng), h = big ? large(rng) : size(rng);
     const float a = unit(rng) < 0.5f ? 0 : angle(rng);
-    const common::Vec2 ex{std::cos(a) * w, std::sin(a) * w}, ey{-std::sin(a) * h, std::cos(a) * h};
-    QuadDesc q;
-    q.corners[0] = {cx, cy};
-    q.corners[1] = q.corners[0] + ex;
-    q.corners[2] = q.corners[1] + ey;
-    q.corners[3] = q.corners[0] + ey;
+    QuadDesc q = Turned(cx, cy, w, h, a);
     q.texture = rng() % 5 ? textures[rng() % textures.size()].get() : nullptr;
     if (big && rng() % 2) q.texture = textures.back().get();
     q.u0 = unit(rng) * 0.3f;
@@ -167,12 +173,7 @@ TEST(SoftwareCanvas, SkippingClearBlocksDrawsWhatReadingEveryTexelDraws) {
         for (int i = 0; i < 6; ++i) {
             const float cx = pos(rng), cy = pos(rng), w = size(rng), h = rng() % 2 ? w : size(rng);
             const float a = rng() % 3 == 0 ? 0 : angle(rng);
-            const common::Vec2 ex{std::cos(a) * w, std::sin(a) * w}, ey{-std::sin(a) * h, std::cos(a) * h};
-            QuadDesc q;
-            q.corners[0] = {cx, cy};
-            q.corners[1] = q.corners[0] + ex;
-            q.corners[2] = q.corners[1] + ey;
-            q.corners[3] = q.corners[0] + ey;
+            QuadDesc q = Turned(cx, cy, w, h, a);
             q.texture = rng() % 2 ? ring.get() : frame.get();
             if (rng() % 3 == 0) std::swap(q.u0, q.u1);  // mirrored
             if (rng() % 4 == 0) std::swap(q.v0, q.v1);
