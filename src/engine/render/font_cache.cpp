@@ -7,12 +7,15 @@
 
 #include <SDL_ttf.h>
 
+#include <climits>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <list>
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -27,6 +30,10 @@ struct FontCache::Impl {
         int size = 0;
     };
     std::map<std::string, Face> faces;  // null font: the face cannot be opened
+    // Each face's file, read once: the font engine reads a glyph's outline
+    // whenever it loads one, and glyphs are loaded anew at every new size.
+    // From a file that is a seek and a read (two system calls) per glyph.
+    std::map<std::string, std::vector<char>> files;
     std::map<std::string, std::string> fallbacks;
     std::map<std::pair<std::string, int>, int> lineSkips;
     using Key = std::tuple<std::string, int, std::string>;
@@ -66,6 +73,23 @@ struct FontCache::Impl {
         if (initialised) TTF_Quit();
     }
 
+    // The face file at `path` opened at `size`, or null (the error is set).
+    TTF_Font* Open(const std::string& path, int size) {
+        std::vector<char>& bytes = files[path];
+        if (bytes.empty()) {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof()) bytes.clear();
+        }
+        if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+            files.erase(path);
+            return nullptr;
+        }
+        // The font keeps reading from the bytes (kept in `files`) until closed.
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        return rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+    }
+
     static std::string FindFace(const std::string& face) {
         const std::string file = "Comfortaa-" + (face.empty() ? std::string("Bold") : face) + ".ttf";
         std::string found = common::Paths::FindAsset("Fonts/" + file);
@@ -95,7 +119,7 @@ struct FontCache::Impl {
         auto it = faces.find(name);
         if (it == faces.end()) {
             const std::string path = FindFace(name);
-            TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), size);
+            TTF_Font* font = path.empty() ? nullptr : Open(path, size);
             if (!font) {
                 common::LogError("cannot open the font face \"" + name + "\" (Comfortaa; install fonts-comfortaa)");
                 if (name != "Bold") {
@@ -151,6 +175,9 @@ int FontCache::MeasureWidth(const std::string& face, int pixelSize, const std::s
     key += '\x1f';
     key += text;
     if (auto it = impl.widths.find(key); it != impl.widths.end()) return it->second;
+    // A line already rendered has its width (the same shaping measured it).
+    if (auto it = impl.index.find(Impl::Key{face, pixelSize, text}); it != impl.index.end() && it->second->line.texture)
+        return it->second->line.width;
     TTF_Font* font = impl.Font(face, pixelSize);
     if (!font) return 0;
     int w = 0, h = 0;
@@ -202,19 +229,20 @@ const TextLine& FontCache::Render(const std::string& face, int pixelSize, const 
     TTF_Font* font = impl.Font(face, pixelSize);
     if (font && !text.empty()) {
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-        if (s) {
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-            SDL_FreeSurface(s);
-            if (rgba) {
-                SDL_LockSurface(rgba);
-                line.texture = Texture::FromRgba(rgba->w, rgba->h, static_cast<const std::uint8_t*>(rgba->pixels),
-                                                 rgba->pitch);
-                line.width = rgba->w;
-                line.height = rgba->h;
-                SDL_UnlockSurface(rgba);
-                SDL_FreeSurface(rgba);
-            }
+        // Blended text comes as 0xAARRGGBB words, taken as they are.
+        SDL_Surface* argb = s && s->format->format != SDL_PIXELFORMAT_ARGB8888
+                                ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)
+                                : s;
+        if (argb) {
+            SDL_LockSurface(argb);
+            line.texture =
+                Texture::FromArgb(argb->w, argb->h, static_cast<const std::uint32_t*>(argb->pixels), argb->pitch);
+            line.width = argb->w;
+            line.height = argb->h;
+            SDL_UnlockSurface(argb);
+            if (argb != s) SDL_FreeSurface(argb);
         }
+        if (s) SDL_FreeSurface(s);
     }
     if (!line.texture && font) line.height = TTF_FontHeight(font);
     impl.lines.push_front(Impl::Entry{key, line, frame, {}});

@@ -142,14 +142,39 @@ std::shared_ptr<const Texture> Texture::ForScreen(std::shared_ptr<const Texture>
     return Halved(w, h, std::move(half));
 }
 
+namespace {
+// A straight colour as a premultiplied 0xAARRGGBB word, rounded to nearest.
+inline std::uint32_t Premultiplied(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return (a << 24) | (((r * a + 127) / 255) << 16) | (((g * a + 127) / 255) << 8) | ((b * a + 127) / 255);
+}
+}  // namespace
+
 std::shared_ptr<Texture> Texture::FromRgba(int width, int height, const std::uint8_t* rgba, int pitch) {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = rgba + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < width; ++x)
+            px[static_cast<std::size_t>(y) * width + x] = Premultiplied(row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]);
+    }
+    return std::make_shared<Texture>(width, height, std::move(px));
+}
+
+std::shared_ptr<Texture> Texture::FromArgb(int width, int height, const std::uint32_t* argb, int pitch) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* row =
+            reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(argb) + static_cast<std::ptrdiff_t>(y) * pitch);
+        std::uint32_t* out = px.data() + static_cast<std::size_t>(y) * width;
+        std::uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < width; ++x) all &= row[x];
+        if ((all & 0xFFFFFFu) == 0xFFFFFFu) {
+            // All white, as text is rendered: each premultiplies to its alpha in every channel.
+            for (int x = 0; x < width; ++x) out[x] = (row[x] >> 24) * 0x01010101u;
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
-            const std::uint32_t r = row[x * 4], g = row[x * 4 + 1], b = row[x * 4 + 2], a = row[x * 4 + 3];
-            px[static_cast<std::size_t>(y) * width + x] =
-                (a << 24) | (((r * a + 127) / 255) << 16) | (((g * a + 127) / 255) << 8) | ((b * a + 127) / 255);
+            const std::uint32_t p = row[x];
+            out[x] = Premultiplied((p >> 16) & 255, (p >> 8) & 255, p & 255, p >> 24);
         }
     }
     return std::make_shared<Texture>(width, height, std::move(px));

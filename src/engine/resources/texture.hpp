@@ -38,6 +38,8 @@ public:
     void SetSource(std::string filePath);
     // From straight (not premultiplied) RGBA bytes.
     static std::shared_ptr<Texture> FromRgba(int width, int height, const std::uint8_t* rgba, int pitch);
+    // From straight 0xAARRGGBB words (rendered text); `pitch` in bytes.
+    static std::shared_ptr<Texture> FromArgb(int width, int height, const std::uint32_t* argb, int pitch);
     // A 1 x 1 white texture (plain rectangles are drawn with it).
     static const std::shared_ptr<Texture>& White();
 

@@ -26,7 +26,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // word wider than that stays whole).
 void WrapLine(const std::string& line, const std::string& face, int px, int maxWidth, std::vector<std::string>& out) {
     FontCache& fonts = FontCache::Instance();
-    if (maxWidth <= 0 || fonts.MeasureWidth(face, px, line) <= maxWidth) {
+    // The whole line is rendered for the test: it is drawn next when it
+    // fits, as it mostly does, and rendering it measures it as well.
+    if (maxWidth <= 0 || fonts.Render(face, px, line).width <= maxWidth) {
         out.push_back(line);
         return;
     }

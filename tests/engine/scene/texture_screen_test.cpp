@@ -51,4 +51,25 @@ TEST(TextureForScreen, HalvesLargeImagesByAveragingAndKeepsTheirSize) {
     EXPECT_EQ(canvas.Pixel(10, 10), 0xFF464646u);
 }
 
+// Rendered text comes as straight 0xAARRGGBB words: the texture made of
+// them holds what the same colours as RGBA bytes give, rows padded or not.
+TEST(TextureFromArgb, PremultipliesAsTheRgbaBytesDo) {
+    const std::uint32_t white[] = {0x00FFFFFFu, 0x80FFFFFFu, 0xFFFFFFFFu, 0x01FFFFFFu, 0x7FFFFFFFu};
+    const std::uint32_t mixed[] = {0x80FFFFFFu, 0x80FF8000u, 0x00123456u, 0xFF102030u, 0x40FFFFFEu};
+    const int width = 5, pitchWords = 7;  // two words of padding per row
+    std::vector<std::uint32_t> argb(2 * pitchWords, 0xDEADBEEFu);
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = (y == 0 ? white : mixed)[x];
+            argb[static_cast<std::size_t>(y) * pitchWords + x] = p;
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                     static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
+        }
+    const auto fromArgb = engine::Texture::FromArgb(width, 2, argb.data(), pitchWords * 4);
+    const auto fromRgba = engine::Texture::FromRgba(width, 2, rgba.data(), width * 4);
+    EXPECT_EQ(fromArgb->Pixels(), fromRgba->Pixels());
+    EXPECT_EQ(fromArgb->Pixel(1, 0), 0x80808080u);
+}
+
 }  // namespace
