@@ -195,6 +195,33 @@ BENCHMARK(BM_WheelOpening)->Unit(benchmark::kMillisecond);
 // The same work in a fixed number of frames, for instruction counts.
 BENCHMARK(BM_WheelOpening)->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// The wheel's light ring alone, turning over the settled board: a large,
+// thin, mostly clear texture drawn at a new angle every frame, as in the
+// panel's opening. The time is per frame.
+void BM_TurnedRing(benchmark::State& state) {
+    const auto ring = ReadArt("wheel_ring");
+    std::vector<std::uint32_t> sky(540 * 960);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x) sky[y * 540 + x] = 0xFF000000u | ((20 + y / 8) << 16) | ((30 + x / 6) << 8) | 90;
+    const auto backdrop = std::make_shared<engine::Texture>(540, 960, std::move(sky));
+    engine::DamageCanvas canvas(540, 960);
+    for (int f = 0; f < 20; ++f) {
+        canvas.Begin(common::Color::Black());
+        canvas.DrawQuad(Placed(backdrop.get(), 270, 480, 540, 960));
+        canvas.End();
+    }
+    int f = 0;
+    for (auto _ : state) {
+        canvas.Begin(common::Color::Black());
+        canvas.DrawQuad(Placed(backdrop.get(), 270, 480, 540, 960));
+        canvas.DrawQuad(Placed(ring.get(), 270, 430, 396, 397, 7.0f + 1.5f * static_cast<float>(f % 40)));
+        canvas.End();
+        ++f;
+    }
+}
+BENCHMARK(BM_TurnedRing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnedRing)->Iterations(200)->Unit(benchmark::kMicrosecond);
+
 // A board of N bubbles (sprite and collider each) torn down at once, as a
 // scene change does, or bubble by bubble in one frame. Both stay linear in N.
 std::unique_ptr<engine::Engine> MakeBoard(int n, engine::GameObject*& board) {
