@@ -10,7 +10,8 @@ std::unique_ptr<Platform> CreateSdlPlatform(const EngineConfig& config);
 bool Platform::ReadPixels(std::vector<std::uint32_t>& argb, int& width, int& height) {
     const SoftwareCanvas* canvas = Canvas();
     if (!canvas) return false;
-    argb = canvas->Pixels();
+    const auto pixels = canvas->Pixels();
+    argb.assign(pixels.begin(), pixels.end());
     width = canvas->Width();
     height = canvas->Height();
     return true;

@@ -188,7 +188,11 @@ void SdlSleep(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// Our software renderer drawing into the window surface.
+// Our software renderer drawing into the window surface. Where the surface
+// has the canvas's own layout (32-bit pixels, the colour in the low three
+// bytes, rows end to end), the frames are drawn straight into it and
+// showing one only tells the window which rectangles changed; otherwise
+// the canvas keeps its own pixels and the changed rectangles are copied.
 class SurfacePlatform : public Platform {
 public:
     explicit SurfacePlatform(SDL_Window* window) : m_window(window), m_canvas(1, 1) { Fit(); }
@@ -208,7 +212,9 @@ public:
     bool PollEvents(Input& input) override {
         bool resized = false;
         const bool open = PollSdlEvents(m_window, Width(), Height(), input, resized, *this);
-        if (resized) Fit();
+        // A resize makes the window's surface anew, and the old one is let
+        // go the next time it is asked for: before this frame is drawn.
+        if (resized || (m_direct && !SameSurface(SDL_GetWindowSurface(m_window)))) Fit();
         return open;
     }
     void Present() override {
@@ -216,47 +222,63 @@ public:
         if (damage.empty()) return;  // the window already shows this frame
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
         if (!surface) return;
-        const auto& src = m_canvas.Canvas();
+        if (m_direct && !SameSurface(surface)) {
+            Fit();  // drawn anew, whole, next frame
+            return;
+        }
+        const auto src = m_canvas.Canvas().Pixels();
+        const int width = m_canvas.Width();
         const Uint32 format = surface->format->format;
-        const bool directCopy = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+        const bool sameLayout = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
         m_rects.clear();
         for (const PixelRect& d : damage) {
             const int w = std::min(d.w, surface->w - d.x), h = std::min(d.h, surface->h - d.y);
             if (w <= 0 || h <= 0) continue;
-            const std::uint32_t* from = src.Pixels().data() + static_cast<std::size_t>(d.y) * src.Width() + d.x;
+            m_rects.push_back({d.x, d.y, w, h});
+            if (m_direct) continue;  // already there
+            const std::uint32_t* from = src.data() + static_cast<std::size_t>(d.y) * width + d.x;
             auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(d.y) * surface->pitch +
                        d.x * surface->format->BytesPerPixel;
-            if (directCopy && d.x == 0 && w == src.Width() && surface->pitch == src.Width() * 4) {
-                // Whole rows of the same layout lie end to end in both: one copy.
-                std::memcpy(to, from, static_cast<std::size_t>(w) * h * 4);
-            } else if (directCopy) {
-                // Same layout (the frame is opaque, so a padding byte in
-                // place of alpha gets the same 0xFF): plain row copies.
+            if (sameLayout) {
+                // The frame is opaque, so a padding byte in place of alpha
+                // gets the same 0xFF: plain row copies.
                 for (int y = 0; y < h; ++y)
-                    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * surface->pitch, from + static_cast<std::size_t>(y) * src.Width(),
+                    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * surface->pitch, from + static_cast<std::size_t>(y) * width,
                                 static_cast<std::size_t>(w) * 4);
             } else {
-                SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, src.Width() * 4, surface->format->format, to,
+                SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, width * 4, surface->format->format, to,
                                   surface->pitch);
             }
-            m_rects.push_back({d.x, d.y, w, h});
         }
         SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), static_cast<int>(m_rects.size()));
     }
 
 private:
+    bool SameSurface(const SDL_Surface* surface) const {
+        return surface && surface->pixels == m_direct && surface->w == m_canvas.Width() && surface->h == m_canvas.Height();
+    }
+
     void Fit() {
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
         int w = 540, h = 960;
         if (surface) {
-            w = surface->w;
-            h = surface->h;
+            w = std::max(1, surface->w);
+            h = std::max(1, surface->h);
         }
-        m_canvas.Resize(std::max(1, w), std::max(1, h));
+        const Uint32 format = surface ? surface->format->format : 0;
+        if (surface && surface->pixels && !SDL_MUSTLOCK(surface) && surface->pitch == w * 4 &&
+            (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888)) {
+            m_direct = surface->pixels;
+            m_canvas.DrawInto(static_cast<std::uint32_t*>(surface->pixels), w, h);
+        } else {
+            m_direct = nullptr;
+            m_canvas.Resize(w, h);  // pixels of its own again, never the surface given back
+        }
     }
 
     SDL_Window* m_window;
     DamageCanvas m_canvas;
+    void* m_direct = nullptr;  // the surface's pixels the canvas draws into, if it does
     std::vector<SDL_Rect> m_rects;  // kept: no allocation per frame
 };
 

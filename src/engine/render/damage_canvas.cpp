@@ -68,9 +68,15 @@ void DamageCanvas::Reset() {
 }
 
 void DamageCanvas::Resize(int width, int height) {
-    if (width == m_canvas.Width() && height == m_canvas.Height()) return;
+    if (width == m_canvas.Width() && height == m_canvas.Height() && m_canvas.OwnsPixels()) return;
     m_canvas.Resize(width, height);
     m_cache.Resize(width, height);
+    Reset();
+}
+
+void DamageCanvas::DrawInto(std::uint32_t* pixels, int width, int height) {
+    m_canvas.DrawInto(pixels, width, height);
+    if (m_cache.Width() != width || m_cache.Height() != height) m_cache.Resize(width, height);
     Reset();
 }
 

@@ -54,7 +54,11 @@ public:
     void DrawQuad(const QuadDesc& quad) override;
     void End() override;
 
+    // Back to pixels of its own at that size (also when it drew elsewhere).
     void Resize(int width, int height);
+    // The frames are drawn straight into `pixels` (a window's surface; see
+    // SoftwareCanvas::DrawInto), every tile anew from the next frame on.
+    void DrawInto(std::uint32_t* pixels, int width, int height);
     const SoftwareCanvas& Canvas() const { return m_canvas; }
     // The rectangles redrawn by the last End (empty when nothing changed):
     // runs of redrawn tiles, merged across rows where they line up.

@@ -642,14 +642,26 @@ private:
 }  // namespace
 
 SoftwareCanvas::SoftwareCanvas(int width, int height) : m_width(width), m_height(height), m_wide(CpuHasAvx2()) {
-    m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
-    ResetClip();
+    Resize(width, height);
 }
 
 void SoftwareCanvas::Resize(int width, int height) {
     m_width = width;
     m_height = height;
-    m_pixels.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    m_own.assign(static_cast<std::size_t>(width) * height, 0xFF000000u);
+    m_pixels = m_own.data();
+    m_owns = true;
+    ResetClip();
+}
+
+void SoftwareCanvas::DrawInto(std::uint32_t* pixels, int width, int height) {
+    m_width = width;
+    m_height = height;
+    m_own.clear();
+    m_own.shrink_to_fit();
+    m_pixels = pixels;
+    m_owns = false;
+    std::fill_n(m_pixels, static_cast<std::size_t>(width) * height, 0xFF000000u);
     ResetClip();
 }
 
@@ -668,7 +680,7 @@ void SoftwareCanvas::ClearRect(Color clear) {
     const Tint t = MakeTint(Color{clear.r, clear.g, clear.b, 1});
     const std::uint32_t px = 0xFF000000u | (t.r << 16) | (t.g << 8) | t.b;
     for (int y = m_clipY0; y < m_clipY1; ++y) {
-        std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * m_width;
+        std::uint32_t* row = m_pixels + static_cast<std::size_t>(y) * m_width;
         std::fill(row + m_clipX0, row + m_clipX1, px);
     }
 }
@@ -678,7 +690,7 @@ void SoftwareCanvas::NextFrame() { Tints().NextFrame(); }
 void SoftwareCanvas::Begin(Color clear) {
     NextFrame();
     const Tint t = MakeTint(Color{clear.r, clear.g, clear.b, 1});
-    std::fill(m_pixels.begin(), m_pixels.end(), 0xFF000000u | (t.r << 16) | (t.g << 8) | t.b);
+    std::fill_n(m_pixels, static_cast<std::size_t>(m_width) * m_height, 0xFF000000u | (t.r << 16) | (t.g << 8) | t.b);
 }
 
 void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
@@ -774,7 +786,7 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
         const int ka = static_cast<int>(lo), kb = static_cast<int>(hi);
         const int kFrom = std::max(ka, cx0 - x0), kTo = std::min(kb, cx1 - x0);
         if (kFrom >= kTo) continue;
-        std::uint32_t* row = m_pixels.data() + static_cast<std::size_t>(y) * m_width + x0;
+        std::uint32_t* row = m_pixels + static_cast<std::size_t>(y) * m_width + x0;
         if (fast) {
             if (plain) {
                 BlendConstant(row, kFrom, kTo, plainSource);
@@ -933,9 +945,9 @@ bool SoftwareCanvas::CoverTest::Covers(int x, int y, int w, int h) const {
     return static_cast<const OpacityCache::Entry*>(m_blocks)->Opaque(tx0, ty0, tx1, ty1);
 }
 
-bool SoftwareCanvas::SavePng(const std::string& path) const { return WritePng(path, m_width, m_height, m_pixels); }
+bool SoftwareCanvas::SavePng(const std::string& path) const { return WritePng(path, m_width, m_height, Pixels()); }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb) {
+bool WritePng(const std::string& path, int width, int height, std::span<const std::uint32_t> argb) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         common::LogError("cannot write the screenshot " + path);

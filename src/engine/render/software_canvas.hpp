@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -25,6 +26,11 @@ namespace engine {
 class SoftwareCanvas : public RenderBackend {
 public:
     SoftwareCanvas(int width, int height);
+    // A copy would draw into the original's pixels; a move keeps them.
+    SoftwareCanvas(const SoftwareCanvas&) = delete;
+    SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
+    SoftwareCanvas(SoftwareCanvas&&) = default;
+    SoftwareCanvas& operator=(SoftwareCanvas&&) = default;
 
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }
@@ -33,6 +39,12 @@ public:
     void End() override {}
 
     void Resize(int width, int height);
+    // Draws into `pixels` (width x height words, rows end to end, kept
+    // alive by the caller) instead of a buffer of its own, filled black as a
+    // new canvas is: a window's own surface, so that a frame needs no copy
+    // to be shown. Resize goes back to a buffer of its own.
+    void DrawInto(std::uint32_t* pixels, int width, int height);
+    bool OwnsPixels() const { return m_owns; }
     // A new frame begins (Begin says so itself): tints asked for again from
     // now on are worth keeping.
     static void NextFrame();
@@ -41,8 +53,8 @@ public:
     void SetClip(int x, int y, int w, int h);
     void ResetClip() { SetClip(0, 0, m_width, m_height); }
     void ClearRect(Color clear);
-    const std::vector<std::uint32_t>& Pixels() const { return m_pixels; }
-    std::uint32_t* MutablePixels() { return m_pixels.data(); }
+    std::span<const std::uint32_t> Pixels() const { return {m_pixels, static_cast<std::size_t>(m_width) * m_height}; }
+    std::uint32_t* MutablePixels() { return m_pixels; }
     // Four pixels at a time where SSE2 is there (default), or one by one.
     void SetVectorised(bool on) { m_vectorised = on; }
     // With SetVectorised: eight at a time where the machine has AVX2
@@ -82,13 +94,15 @@ private:
     int m_width;
     int m_height;
     int m_clipX0 = 0, m_clipY0 = 0, m_clipX1 = 0, m_clipY1 = 0;
-    std::vector<std::uint32_t> m_pixels;
+    std::vector<std::uint32_t> m_own;  // the pixels, unless drawn into a buffer given
+    std::uint32_t* m_pixels = nullptr;
+    bool m_owns = true;
     bool m_vectorised = true;
     bool m_wide = false;
 };
 
 // Writes ARGB pixels as an opaque RGB PNG (libpng, fixed settings, so equal
 // pixels give equal files). False with an error line.
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
+bool WritePng(const std::string& path, int width, int height, std::span<const std::uint32_t> argb);
 
 }  // namespace engine

@@ -10,6 +10,11 @@ namespace {
 
 using engine::QuadDesc;
 
+std::vector<std::uint32_t> PixelsOf(const engine::SoftwareCanvas& canvas) {
+    const auto pixels = canvas.Pixels();
+    return {pixels.begin(), pixels.end()};
+}
+
 QuadDesc Box(float x, float y, float size, common::Color c) {
     QuadDesc q;
     q.corners[0] = {x, y};
@@ -99,6 +104,11 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
     plain.SetVectorised(false);
     fourWide.SetWideVectors(false);  // where the machine has AVX2, whole draws eight at a time
     engine::DamageCanvas tiled(w, h);
+    // The same, drawn straight into a window's surface, which the window
+    // makes anew half way (as after a resize).
+    engine::DamageCanvas intoWindow(w, h);
+    std::vector<std::uint32_t> surface(static_cast<std::size_t>(w) * h, 0x12345678u);
+    intoWindow.DrawInto(surface.data(), w, h);
 
     std::vector<QuadDesc> quads{Box(0, 0, 150, common::Color{0.3f, 0.5f, 0.8f, 1})};  // a backdrop
     for (int i = 0; i < 40; ++i) quads.push_back(RandomQuad(rng, textures, &radial));
@@ -124,9 +134,15 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
         DrawFrame(plain, quads, clear);
         DrawFrame(fourWide, quads, clear);
         DrawFrame(tiled, quads, clear);
-        ASSERT_EQ(whole.Pixels(), plain.Pixels()) << "frame " << frame;
-        ASSERT_EQ(whole.Pixels(), fourWide.Pixels()) << "frame " << frame;
-        ASSERT_EQ(whole.Pixels(), tiled.Canvas().Pixels()) << "frame " << frame;
+        if (frame == 70) {
+            surface.assign(surface.size(), 0x12345678u);
+            intoWindow.DrawInto(surface.data(), w, h);
+        }
+        DrawFrame(intoWindow, quads, clear);
+        ASSERT_EQ(PixelsOf(whole), PixelsOf(plain)) << "frame " << frame;
+        ASSERT_EQ(PixelsOf(whole), PixelsOf(fourWide)) << "frame " << frame;
+        ASSERT_EQ(PixelsOf(whole), PixelsOf(tiled.Canvas())) << "frame " << frame;
+        ASSERT_EQ(PixelsOf(whole), surface) << "frame " << frame;
     }
     DrawFrame(tiled, quads, clear);
     EXPECT_TRUE(tiled.Damage().empty());
@@ -183,8 +199,8 @@ TEST(SoftwareCanvas, SkippingClearBlocksDrawsWhatReadingEveryTexelDraws) {
         DrawFrame(fast, quads, common::Color::Black());
         DrawFrame(plain, quads, common::Color::Black());
         DrawFrame(fourWide, quads, common::Color::Black());
-        ASSERT_EQ(fast.Pixels(), plain.Pixels()) << "round " << round;
-        ASSERT_EQ(fast.Pixels(), fourWide.Pixels()) << "round " << round;
+        ASSERT_EQ(PixelsOf(fast), PixelsOf(plain)) << "round " << round;
+        ASSERT_EQ(PixelsOf(fast), PixelsOf(fourWide)) << "round " << round;
     }
 }
 
