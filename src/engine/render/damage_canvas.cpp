@@ -377,7 +377,10 @@ void DamageCanvas::End() {
             const int limit = std::min(n, static_cast<int>(before.size()));
             while (same < limit && before[static_cast<std::size_t>(same)] == prefix[same]) ++same;
         }
-        before.assign(prefix, prefix + n);
+        // Kept for next frame by handing over the buffer (`prefix` still
+        // points into it): on a whole-screen change every tile's list would
+        // otherwise be copied.
+        before.swap(m_prefix);
         const bool cacheValid = tile.cached >= 0 && tile.cached <= n && head(tile.cached) == tile.cachedHash;
         if (!cacheValid) {
             // A cached quad changed: rebuild the cache from the quads below it.
