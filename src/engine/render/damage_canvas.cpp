@@ -119,6 +119,10 @@ void DamageCanvas::DrawQuad(const QuadDesc& quad) {
     // a tile; SoftwareCanvas::CoversOpaquely decides.
     r.mayCover = !quad.radial && quad.top.a >= 0.99f && quad.bottom.a >= 0.99f && x1 - x0 >= kTile &&
                  y1 - y0 >= kTile;
+    std::uint32_t colour = 0;
+    r.mayFill = x1 - x0 >= kTile && y1 - y0 >= kTile && SoftwareCanvas::PlainColour(quad, colour) &&
+                (colour >> 24) != 0 && (colour >> 24) != 255;
+    r.fillColour = colour;
     m_current.push_back(r);
 }
 
@@ -140,6 +144,15 @@ int DamageCanvas::TopCover(const int* entries, int from, int to, const PixelRect
         if (r.cover.Covers(tile.x, tile.y, tile.w, tile.h)) return k;
     }
     return -1;
+}
+
+bool DamageCanvas::Fills(const Record& r, const PixelRect& tile) const {
+    if (!r.mayFill || r.x0 >= tile.x || r.y0 >= tile.y || r.x1 <= tile.x + tile.w || r.y1 <= tile.y + tile.h) return false;
+    if (!r.fillReady) {
+        r.fill = SoftwareCanvas::CoverTest(r.quad, true);
+        r.fillReady = true;
+    }
+    return r.fill.Covers(tile.x, tile.y, tile.w, tile.h);
 }
 
 void DamageCanvas::DrawRange(SoftwareCanvas& target, const PixelRect& clip, const int* entries, int from, int to) {
@@ -221,9 +234,19 @@ void DamageCanvas::DrawBands() {
                 continue;
             }
             const int first = tx;
-            while (tx < m_tilesX && m_fromCache[rowStart + tx]) ++tx;
+            const std::uint32_t under = m_under[rowStart + tx];
+            while (tx < m_tilesX && m_fromCache[rowStart + tx] && m_under[rowStart + tx] == under) ++tx;
             const PixelRect a = TileRect(first, ty), b = TileRect(tx - 1, ty);
-            CopyTile(m_cache, m_canvas, {a.x, a.y, b.x + b.w - a.x, a.h});
+            const PixelRect run{a.x, a.y, b.x + b.w - a.x, a.h};
+            if (!under) {
+                CopyTile(m_cache, m_canvas, run);
+                continue;
+            }
+            // The cached picture with the plain colour over it, in one pass.
+            const int w = m_canvas.Width();
+            const std::uint32_t* src = m_cache.Pixels().data() + static_cast<std::size_t>(run.y) * w + run.x;
+            std::uint32_t* dst = m_canvas.MutablePixels() + static_cast<std::size_t>(run.y) * w + run.x;
+            for (int y = 0; y < run.h; ++y, src += w, dst += w) SoftwareCanvas::CopyUnder(dst, src, run.w, under);
         }
         const int lowest = m_bandLowest[static_cast<std::size_t>(ty)];
         if (lowest == kNothing) continue;
@@ -336,6 +359,7 @@ void DamageCanvas::End() {
     m_bandRedrawn.assign(static_cast<std::size_t>(m_tilesY), 0);
     m_drawFrom.resize(tileCount);
     m_fromCache.assign(tileCount, 0);
+    m_under.resize(tileCount);
     m_pixelsRedrawn = 0;
     for (std::size_t t = 0; t < tileCount; ++t) {
         // Each tile's lists are blocks of their own: ask for those of a
@@ -412,6 +436,13 @@ void DamageCanvas::End() {
         const int from = cover >= 0 ? cover : tile.cached;
         m_fromCache[t] = cover < 0;  // copied when its band is drawn
         m_drawFrom[t] = from < n ? entries[from] : kNothing;
+        m_under[t] = 0;
+        if (cover < 0 && from < n && Fills(m_current[static_cast<std::size_t>(entries[from])], rect)) {
+            // The first quad over the cached picture is a plain see-through
+            // colour over the whole tile: laid on as the picture is copied.
+            m_under[t] = m_current[static_cast<std::size_t>(entries[from])].fillColour;
+            m_drawFrom[t] = from + 1 < n ? entries[from + 1] : kNothing;
+        }
         tile.count = n;
         tile.hash = h;
         redrawn[t] = 1;

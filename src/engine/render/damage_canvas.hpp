@@ -72,12 +72,18 @@ private:
         RadialFill radial;
         bool hasRadial = false;
         bool mayCover = false;  // large and opaque enough to hide a tile
+        // One see-through colour over whole tiles (a panel's dim mask):
+        // laid over a tile's cached picture as the picture is copied.
+        bool mayFill = false;
+        std::uint32_t fillColour = 0;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels it may touch
         std::uint64_t hash = 0;
         int tx0 = 0, ty0 = 0, tx1 = 0, ty1 = 0;  // tiles touched, inclusive
         // Made ready the first time a tile asks whether the quad hides it.
         mutable bool coverReady = false;
         mutable SoftwareCanvas::CoverTest cover;
+        mutable bool fillReady = false;
+        mutable SoftwareCanvas::CoverTest fill;  // by its shape alone
     };
     struct Tile {
         std::uint64_t hash = 0;  // of the whole list last frame
@@ -91,6 +97,8 @@ private:
     PixelRect TileRect(int tx, int ty) const;
     // The highest of entries [from, to) that hides the whole tile, or -1.
     int TopCover(const int* entries, int from, int to, const PixelRect& tile) const;
+    // Whether the record is one see-through colour over every pixel of the tile.
+    bool Fills(const Record& r, const PixelRect& tile) const;
     void DrawRange(SoftwareCanvas& target, const PixelRect& clip, const int* entries, int from, int to);
     void DrawBands();
     // Sets m_changed and m_previousChanged: the quads of this frame and of
@@ -129,8 +137,10 @@ private:
     // what the tile starts from, or kNothing.
     static constexpr int kNothing = 1 << 30;
     std::vector<int> m_drawFrom;
-    // Per redrawn tile: whether it starts from its cached picture.
+    // Per redrawn tile: whether it starts from its cached picture, and the
+    // colour laid over that picture as it is copied (0: none).
     std::vector<std::uint8_t> m_fromCache;
+    std::vector<std::uint32_t> m_under;
     // Per band of tiles: whether any was redrawn, and the lowest m_drawFrom.
     std::vector<std::uint8_t> m_bandRedrawn;
     std::vector<int> m_bandLowest;

@@ -293,6 +293,15 @@ template <typename Fetch>
     }
     for (; k < to; ++k) row[k] = Over(src, row[k]);
 }
+// CopyUnder eight pixels at a time; the same bytes.
+[[gnu::target("avx2")]] void CopyUnderWide(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t colour) {
+    int k = 0;
+    const __m256i s8 = _mm256_set1_epi32(static_cast<int>(colour));
+    for (; k + 8 <= n; k += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k),
+                            Over8(s8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + k))));
+    for (; k < n; ++k) dst[k] = Over(colour, src[k]);
+}
 #else
 bool CpuHasAvx2() { return false; }
 #endif
@@ -888,14 +897,40 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     }
 }
 
+bool SoftwareCanvas::PlainColour(const QuadDesc& q, std::uint32_t& colour) {
+    const Texture* tex = q.texture ? q.texture : Texture::White().get();
+    if (q.radial || !(q.top == q.bottom) || tex->StoredWidth() * tex->StoredHeight() != 1) return false;
+    // As DrawQuad has it: a tinted copy of one texel is that texel tinted.
+    const Tint tint = MakeTint(q.top);
+    const std::uint32_t texel = tex->Pixels()[0];
+    colour = tint.white ? texel : Apply(texel, tint);
+    return true;
+}
+
+void SoftwareCanvas::CopyUnder(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t colour) {
+#if VEXEL_WIDE_VECTORS
+    if (CpuHasAvx2()) {
+        CopyUnderWide(dst, src, n, colour);
+        return;
+    }
+#endif
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i s4 = _mm_set1_epi32(static_cast<int>(colour));
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), Over4(s4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k))));
+#endif
+    for (; k < n; ++k) dst[k] = Over(colour, src[k]);
+}
+
 bool SoftwareCanvas::CoversOpaquely(const QuadDesc& q, int x, int y, int w, int h) {
     return CoverTest(q).Covers(x, y, w, h);
 }
 
-SoftwareCanvas::CoverTest::CoverTest(const QuadDesc& q) {
+SoftwareCanvas::CoverTest::CoverTest(const QuadDesc& q, bool shapeOnly) : m_shapeOnly(shapeOnly) {
     // Exactly MakeTint(c).a == 255 (its alpha rounds to 255 from 254.5 up).
     const auto opaque = [](const Color& c) { return std::clamp(c.a, 0.0f, 1.0f) * 255.0f >= 254.5f; };
-    if (q.radial || !opaque(q.top) || !opaque(q.bottom)) return;
+    if (q.radial || (!shapeOnly && (!opaque(q.top) || !opaque(q.bottom)))) return;
     m_texture = q.texture ? q.texture : Texture::White().get();
     m_origin = q.corners[0];
     const Vec2 es = q.corners[1] - m_origin;
@@ -933,6 +968,7 @@ bool SoftwareCanvas::CoverTest::Covers(int x, int y, int w, int h) const {
             vMin = std::min(vMin, v);
             vMax = std::max(vMax, v);
         }
+    if (m_shapeOnly) return true;
     // The texels those pixels may read, a texel wider for the stepping.
     const int tx0 = std::clamp(static_cast<int>(std::floor(uMin)) - 1, 0, m_tw - 1);
     const int tx1 = std::clamp(static_cast<int>(std::floor(uMax)) + 1, 0, m_tw - 1);

@@ -67,16 +67,25 @@ public:
     // covers the rectangle with a margin, its tint is opaque and so are all
     // the texels it shows there. Conservative: false when unsure.
     static bool CoversOpaquely(const QuadDesc& quad, int x, int y, int w, int h);
+    // Whether the quad is drawn as one plain colour (a single texel, one
+    // tint, no pie), and that colour as it is blended.
+    static bool PlainColour(const QuadDesc& quad, std::uint32_t& colour);
+    // dst = src with `colour` blended over it, n pixels: what a copy of src
+    // under a plain quad that covers it gives, in one pass.
+    static void CopyUnder(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t colour);
     // The same test made ready once for a quad asked about for many
     // rectangles (the tiles under it).
     class CoverTest {
     public:
         CoverTest() = default;
-        explicit CoverTest(const QuadDesc& quad);
+        // shapeOnly: whether the quad reaches every pixel of a rectangle,
+        // whatever its tint and texels.
+        explicit CoverTest(const QuadDesc& quad, bool shapeOnly = false);
         bool Covers(int x, int y, int w, int h) const;
 
     private:
-        bool m_possible = false;  // opaque tint, not a pie, not degenerate
+        bool m_shapeOnly = false;
+        bool m_possible = false;  // opaque tint (unless shapeOnly), not a pie, not degenerate
         const Texture* m_texture = nullptr;
         Vec2 m_origin;
         float m_sdx = 0, m_sdy = 0, m_tdx = 0, m_tdy = 0;

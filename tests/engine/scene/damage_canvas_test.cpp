@@ -113,6 +113,7 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
     std::vector<QuadDesc> quads{Box(0, 0, 150, common::Color{0.3f, 0.5f, 0.8f, 1})};  // a backdrop
     for (int i = 0; i < 40; ++i) quads.push_back(RandomQuad(rng, textures, &radial));
     common::Color clear{0.1f, 0.1f, 0.1f, 1};
+    std::vector<QuadDesc> shown;
     for (int frame = 0; frame < 120; ++frame) {
         // Mostly settled, with a few things moving each frame and now and
         // then a burst of change (a pop, a new row, a new backdrop colour).
@@ -130,21 +131,26 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
             }
         }
         if (frame == 60) clear = common::Color{0.2f, 0.1f, 0.1f, 1};
-        DrawFrame(whole, quads, clear);
-        DrawFrame(plain, quads, clear);
-        DrawFrame(fourWide, quads, clear);
-        DrawFrame(tiled, quads, clear);
+        // From frame 90 a panel's dim mask fades in over the whole picture,
+        // under the quads drawn after it.
+        shown = quads;
+        if (frame >= 90)
+            shown.insert(shown.begin() + std::min<std::ptrdiff_t>(20, static_cast<std::ptrdiff_t>(shown.size())), Box(-1, -1, 200, common::Color{0.05f, 0.02f, 0.1f, (frame - 89) * 0.03f}));
+        DrawFrame(whole, shown, clear);
+        DrawFrame(plain, shown, clear);
+        DrawFrame(fourWide, shown, clear);
+        DrawFrame(tiled, shown, clear);
         if (frame == 70) {
             surface.assign(surface.size(), 0x12345678u);
             intoWindow.DrawInto(surface.data(), w, h);
         }
-        DrawFrame(intoWindow, quads, clear);
+        DrawFrame(intoWindow, shown, clear);
         ASSERT_EQ(PixelsOf(whole), PixelsOf(plain)) << "frame " << frame;
         ASSERT_EQ(PixelsOf(whole), PixelsOf(fourWide)) << "frame " << frame;
         ASSERT_EQ(PixelsOf(whole), PixelsOf(tiled.Canvas())) << "frame " << frame;
         ASSERT_EQ(PixelsOf(whole), surface) << "frame " << frame;
     }
-    DrawFrame(tiled, quads, clear);
+    DrawFrame(tiled, shown, clear);
     EXPECT_TRUE(tiled.Damage().empty());
     EXPECT_EQ(tiled.PixelsRedrawn(), 0);
 }
