@@ -10,10 +10,13 @@
 #include "engine/ui/rect_mask_2d.hpp"
 #include "engine/ui/text.hpp"
 #include "common/random.hpp"
+#include "common/paths.hpp"
+#include "common/log.hpp"
 #include "engine_fixture.hpp"
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <unistd.h>
@@ -310,6 +313,47 @@ TEST_F(RenderTest, FontCacheHandlesFindTheirOwnLineAndSurviveItsRemoval) {
     EXPECT_EQ(again.texture->Pixels(), beta.texture->Pixels());
     fonts.Clear();
     EXPECT_EQ(fonts.Render("Bold", 30, "beta", betaAt).width, beta.width);
+}
+
+// A face whose file is empty, cut short or not a font at all is reported
+// and drawn with Bold instead, line for line as Bold draws it.
+TEST_F(RenderTest, AFontFileThatCannotBeReadFallsBackToBold) {
+    engine::FontCache& fonts = engine::FontCache::Instance();
+    ASSERT_TRUE(fonts.Available());
+    const std::string bold = common::Paths::FindAsset("Fonts/Comfortaa-Bold.ttf");
+    ASSERT_FALSE(bold.empty());
+    std::ifstream in(bold, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "bad-fonts";
+    std::filesystem::create_directories(root / "Fonts");
+    const struct {
+        const char* face;
+        std::string content;
+    } cases[] = {{"Empty", ""}, {"CutShort", bytes.substr(0, bytes.size() / 3)}, {"NotAFont", "<html>not a font</html>"}};
+    for (const auto& c : cases) std::ofstream(root / "Fonts" / ("Comfortaa-" + std::string(c.face) + ".ttf"), std::ios::binary) << c.content;
+    const std::vector<std::string> roots = common::Paths::AssetRoots();
+    std::vector<std::string> withBad{root.string()};
+    withBad.insert(withBad.end(), roots.begin(), roots.end());
+    common::Paths::SetAssetRoots(withBad);
+    std::vector<std::string> errors;
+    const int sink = common::Log::AddSink([&](common::LogLevel level, std::string_view message) {
+        if (level == common::LogLevel::Error) errors.emplace_back(message);
+    });
+
+    const engine::TextLine expected = fonts.Render("Bold", 24, "Lucky 2,000");
+    ASSERT_TRUE(expected.texture);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        errors.clear();
+        const engine::TextLine line = fonts.Render(c.face, 24, "Lucky 2,000");
+        ASSERT_TRUE(line.texture);
+        EXPECT_EQ(line.width, expected.width);
+        EXPECT_EQ(line.texture->Pixels(), expected.texture->Pixels());
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.face), std::string::npos) << errors[0];
+    }
+    common::Log::RemoveSink(sink);
+    common::Paths::SetAssetRoots(roots);
 }
 
 // A canvas keeps its tree as a list between frames: every change to the
