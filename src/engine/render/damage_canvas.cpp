@@ -237,16 +237,7 @@ void DamageCanvas::DrawBands() {
             const std::uint32_t under = m_under[rowStart + tx];
             while (tx < m_tilesX && m_fromCache[rowStart + tx] && m_under[rowStart + tx] == under) ++tx;
             const PixelRect a = TileRect(first, ty), b = TileRect(tx - 1, ty);
-            const PixelRect run{a.x, a.y, b.x + b.w - a.x, a.h};
-            if (!under) {
-                CopyTile(m_cache, m_canvas, run);
-                continue;
-            }
-            // The cached picture with the plain colour over it, in one pass.
-            const int w = m_canvas.Width();
-            const std::uint32_t* src = m_cache.Pixels().data() + static_cast<std::size_t>(run.y) * w + run.x;
-            std::uint32_t* dst = m_canvas.MutablePixels() + static_cast<std::size_t>(run.y) * w + run.x;
-            for (int y = 0; y < run.h; ++y, src += w, dst += w) SoftwareCanvas::CopyUnder(dst, src, run.w, under);
+            CopyTile(m_cache, m_canvas, {a.x, a.y, b.x + b.w - a.x, a.h}, under);
         }
         const int lowest = m_bandLowest[static_cast<std::size_t>(ty)];
         if (lowest == kNothing) continue;
@@ -275,10 +266,14 @@ void DamageCanvas::DrawBands() {
     m_canvas.ResetClip();
 }
 
-void DamageCanvas::CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, const PixelRect& r) {
+void DamageCanvas::CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, const PixelRect& r, std::uint32_t under) {
     const int w = from.Width();
     const std::uint32_t* src = from.Pixels().data() + static_cast<std::size_t>(r.y) * w + r.x;
     std::uint32_t* dst = to.MutablePixels() + static_cast<std::size_t>(r.y) * w + r.x;
+    if (under) {  // the colour laid on in the same pass
+        for (int y = 0; y < r.h; ++y, src += w, dst += w) SoftwareCanvas::CopyUnder(dst, src, r.w, under);
+        return;
+    }
     if (r.w == kTile) {  // a copy of known size is a few moves, not a call
         for (int y = 0; y < r.h; ++y, src += w, dst += w) std::memcpy(dst, src, sizeof(std::uint32_t) * kTile);
         return;

@@ -104,7 +104,8 @@ private:
     // Sets m_changed and m_previousChanged: the quads of this frame and of
     // the last that are not the same quad in the same drawing order.
     void MatchPrevious();
-    void CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, const PixelRect& r);
+    // With `under`, that colour is blended over the copy on the way.
+    void CopyTile(const SoftwareCanvas& from, SoftwareCanvas& to, const PixelRect& r, std::uint32_t under = 0);
     void BuildDamage(const std::vector<std::uint8_t>& redrawn);
 
     SoftwareCanvas m_canvas;  // the frame shown

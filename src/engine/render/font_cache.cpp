@@ -73,7 +73,8 @@ struct FontCache::Impl {
         if (initialised) TTF_Quit();
     }
 
-    // The face file at `path` opened at `size`, or null (the error is set).
+    // The face file at `path` opened at `size`, or null when it cannot be
+    // read or is not a font.
     TTF_Font* Open(const std::string& path, int size) {
         std::vector<char>& bytes = files[path];
         if (bytes.empty()) {

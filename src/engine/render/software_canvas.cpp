@@ -201,23 +201,28 @@ template <typename Fetch>
     BlendTexelsOneByOne(row, k, to, tint, white, fetch);
 }
 
+// dst = one premultiplied colour over src, n pixels (dst may be src: a
+// blend in place), four at a time where SSE2 is there and asked for.
+inline void OverColour(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t colour, bool vectorised) {
+    int k = 0;
+#if defined(__SSE2__)
+    if (vectorised) {
+        const __m128i s4 = _mm_set1_epi32(static_cast<int>(colour));
+        for (; k + 4 <= n; k += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
+                             Over4(s4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k))));
+    }
+#endif
+    for (; k < n; ++k) dst[k] = Over(colour, src[k]);
+}
+
 // One premultiplied colour over row[from..to).
 inline void BlendColour(std::uint32_t* row, int from, int to, std::uint32_t src, bool vectorised) {
     if ((src >> 24) == 255) {
         std::fill(row + from, row + to, src);
         return;
     }
-    int k = from;
-#if defined(__SSE2__)
-    if (vectorised) {
-        const __m128i s4 = _mm_set1_epi32(static_cast<int>(src));
-        for (; k + 4 <= to; k += 4) {
-            __m128i* at = reinterpret_cast<__m128i*>(row + k);
-            _mm_storeu_si128(at, Over4(s4, _mm_loadu_si128(at)));
-        }
-    }
-#endif
-    for (; k < to; ++k) row[k] = Over(src, row[k]);
+    OverColour(row + from, row + from, to - from, src, vectorised);
 }
 
 
@@ -283,18 +288,8 @@ template <typename Fetch>
     BlendTexelsOneByOne(row, k, to, tint, white, fetch);
 }
 
-// BlendColour eight pixels at a time; the same bytes.
-[[gnu::target("avx2")]] void BlendColourWide(std::uint32_t* row, int from, int to, std::uint32_t src) {
-    int k = from;
-    const __m256i s8 = _mm256_set1_epi32(static_cast<int>(src));
-    for (; k + 8 <= to; k += 8) {
-        __m256i* at = reinterpret_cast<__m256i*>(row + k);
-        _mm256_storeu_si256(at, Over8(s8, _mm256_loadu_si256(at)));
-    }
-    for (; k < to; ++k) row[k] = Over(src, row[k]);
-}
-// CopyUnder eight pixels at a time; the same bytes.
-[[gnu::target("avx2")]] void CopyUnderWide(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t colour) {
+// OverColour eight pixels at a time; the same bytes.
+[[gnu::target("avx2")]] void OverColourWide(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t colour) {
     int k = 0;
     const __m256i s8 = _mm256_set1_epi32(static_cast<int>(colour));
     for (; k + 8 <= n; k += 8)
@@ -756,7 +751,7 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     const auto BlendConstant = [&](std::uint32_t* row, int from, int to, std::uint32_t src) {
 #if VEXEL_WIDE_VECTORS
         if (wide && (src >> 24) != 255) {
-            BlendColourWide(row, from, to, src);
+            OverColourWide(row + from, row + from, to - from, src);
             return;
         }
 #endif
@@ -910,17 +905,11 @@ bool SoftwareCanvas::PlainColour(const QuadDesc& q, std::uint32_t& colour) {
 void SoftwareCanvas::CopyUnder(std::uint32_t* dst, const std::uint32_t* src, int n, std::uint32_t colour) {
 #if VEXEL_WIDE_VECTORS
     if (CpuHasAvx2()) {
-        CopyUnderWide(dst, src, n, colour);
+        OverColourWide(dst, src, n, colour);
         return;
     }
 #endif
-    int k = 0;
-#if defined(__SSE2__)
-    const __m128i s4 = _mm_set1_epi32(static_cast<int>(colour));
-    for (; k + 4 <= n; k += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), Over4(s4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k))));
-#endif
-    for (; k < n; ++k) dst[k] = Over(colour, src[k]);
+    OverColour(dst, src, n, colour, true);
 }
 
 bool SoftwareCanvas::CoversOpaquely(const QuadDesc& q, int x, int y, int w, int h) {
