@@ -767,25 +767,39 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
 #endif
         BlendTexels(row, from, to, tint, white, m_vectorised, fetch);
     };
+    // Where along a row v (s or t) is in [0, 1): from pixel `from` up to
+    // `to` (ceilings), or nowhere.
+    struct Within {
+        float from, to;
+        bool none;
+    };
+    const auto within = [](float v, float dv) {
+        if (dv == 0) return Within{0, 0, v < 0 || v >= 1};
+        float a = (0 - v) / dv, b = (1 - v) / dv;
+        if (a > b) std::swap(a, b);
+        return Within{std::ceil(a), std::ceil(b), false};
+    };
+    const float px0 = x0 + 0.5f - o.x;
+    // Not turned, s is the same on every row (py * sdy is a zero), and so is
+    // where it is inside: worked out once, not with two divisions a row.
+    const bool sFixed = sdy == 0;
+    const Within sFixedWithin = sFixed ? within(px0 * sdx + (y0 + 0.5f - o.y) * sdy, sdx) : Within{};
     for (int y = y0; y < y1; ++y) {
         const float py = y + 0.5f - o.y;
-        const float px0 = x0 + 0.5f - o.x;
         const float s = px0 * sdx + py * sdy;
         const float t = px0 * tdx + py * tdy;
         // The pixels of this row where 0 <= s < 1 and 0 <= t < 1.
         float lo = 0, hi = static_cast<float>(x1 - x0);
-        auto clip = [&](float v, float dv) {
+        const auto apply = [&](float dv, const Within& w) {
             if (dv == 0) {
-                if (v < 0 || v >= 1) hi = -1;
+                if (w.none) hi = -1;
                 return;
             }
-            float a = (0 - v) / dv, b = (1 - v) / dv;
-            if (a > b) std::swap(a, b);
-            lo = std::max(lo, std::ceil(a));
-            hi = std::min(hi, std::ceil(b));
+            lo = std::max(lo, w.from);
+            hi = std::min(hi, w.to);
         };
-        clip(s, sdx);
-        clip(t, tdx);
+        apply(sdx, sFixed ? sFixedWithin : within(s, sdx));
+        apply(tdx, within(t, tdx));
         if (lo >= hi) continue;
         const int ka = static_cast<int>(lo), kb = static_cast<int>(hi);
         const int kFrom = std::max(ka, cx0 - x0), kTo = std::min(kb, cx1 - x0);
