@@ -4,6 +4,7 @@
 #include "common/paths.hpp"
 #include "engine/core/frame_stats.hpp"
 #include "engine/core/time.hpp"
+#include "engine/render/line_raster.hpp"
 
 #include <SDL_ttf.h>
 
@@ -28,6 +29,7 @@ struct FontCache::Impl {
     struct Face {
         TTF_Font* font = nullptr;
         int size = 0;
+        std::string path;
     };
     std::map<std::string, Face> faces;  // null font: the face cannot be opened
     // Each face's file, read once: the font engine reads a glyph's outline
@@ -66,6 +68,10 @@ struct FontCache::Impl {
     // font engine's measure shapes the whole line each time.
     std::unordered_map<std::string, int> widths;
     static constexpr std::size_t kMaxWidths = 4096;
+    // New lines are drawn here when it draws as the library does; the
+    // library's own rendering stays for everything else.
+    LineRaster raster;
+    const bool rasterMatches = LineRaster::MatchesLibrary();
 
     ~Impl() {
         for (auto& [name, f] : faces)
@@ -106,7 +112,9 @@ struct FontCache::Impl {
         return it == fallbacks.end() ? face : it->second;
     }
 
-    TTF_Font* Font(const std::string& face, int size) {
+    // The face's entry, opened at `size` if it was not yet; null when the
+    // font renderer cannot start. A face that cannot be opened is Bold's.
+    Face* Resolve(const std::string& face, int size) {
         if (!initialised && !failed) {
             if (TTF_Init() != 0) {
                 common::LogError(std::string("cannot start the font renderer: ") + TTF_GetError());
@@ -125,17 +133,23 @@ struct FontCache::Impl {
                 common::LogError("cannot open the font face \"" + name + "\" (Comfortaa; install fonts-comfortaa)");
                 if (name != "Bold") {
                     fallbacks[name] = "Bold";
-                    return Font("Bold", size);
+                    return Resolve("Bold", size);
                 }
             }
             if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-            it = faces.emplace(name, Face{font, size}).first;
+            it = faces.emplace(name, Face{font, size, path}).first;
         }
-        Face& f = it->second;
+        return &it->second;
+    }
+
+    TTF_Font* Font(const std::string& face, int size) {
+        Face* found = Resolve(face, size);
+        if (!found) return nullptr;
+        Face& f = *found;
         if (f.font && f.size != size) {
             if (TTF_SetFontSize(f.font, size) != 0) {
-                common::LogError("cannot set the font face \"" + name + "\" to " + std::to_string(size) + " pixels: " +
-                                 TTF_GetError());
+                common::LogError("cannot set the font face \"" + FontName(face) + "\" to " + std::to_string(size) +
+                                 " pixels: " + TTF_GetError());
                 return nullptr;
             }
             f.size = size;
@@ -227,7 +241,17 @@ const TextLine& FontCache::Render(const std::string& face, int pixelSize, const 
     if (auto it = impl.index.find(key); it != impl.index.end()) return use(it->second);
     FrameNote("text-render");
     TextLine line;
-    TTF_Font* font = impl.Font(face, pixelSize);
+    if (impl.rasterMatches && !text.empty()) {
+        Impl::Face* f = impl.Resolve(face, pixelSize);
+        thread_local std::vector<std::uint32_t> argb;
+        int w = 0, h = 0;
+        if (f && f->font && impl.raster.Render(impl.FontName(face), impl.files[f->path], pixelSize, text, argb, w, h)) {
+            line.texture = Texture::FromArgb(w, h, argb.data(), w * static_cast<int>(sizeof(std::uint32_t)));
+            line.width = w;
+            line.height = h;
+        }
+    }
+    TTF_Font* font = line.texture ? nullptr : impl.Font(face, pixelSize);
     if (font && !text.empty()) {
         SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
         // Blended text comes as 0xAARRGGBB words, taken as they are.
