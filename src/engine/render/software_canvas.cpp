@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -129,6 +130,7 @@ inline void InsideSteps(std::int64_t x, std::int64_t dx, std::int64_t limit, int
 struct RowTexels {
     const std::uint32_t* line;
     std::int64_t u, du;
+    const std::uint32_t* end;  // past the texture's last texel
     std::uint32_t operator()() {
         const std::uint32_t texel = line[u >> 16];
         u += du;
@@ -267,12 +269,43 @@ template <typename Fetch>
     const short b = static_cast<short>(tint.b), g = static_cast<short>(tint.g), r = static_cast<short>(tint.r),
                 a = static_cast<short>(tint.a);
     const __m256i tint16 = _mm256_setr_epi16(b, g, r, a, b, g, r, a, b, g, r, a, b, g, r, a);
+    // Along one texture row at up to two texels a pixel, the eight texels
+    // lie among sixteen in a row: two loads and a pick, not eight reads.
+    [[maybe_unused]] bool picks = false;
+    [[maybe_unused]] __m256i steps = zero;
+    if constexpr (std::is_same_v<Fetch, RowTexels>) {
+        picks = fetch.du > 0 && fetch.du <= 0x20000 && fetch.u >= 0 && fetch.u + (to - from) * fetch.du < (std::int64_t{1} << 31);
+        if (picks) {
+            const int du = static_cast<int>(fetch.du);
+            steps = _mm256_setr_epi32(0, du, 2 * du, 3 * du, 4 * du, 5 * du, 6 * du, 7 * du);
+        }
+    }
     for (; k + 8 <= to; k += 8) {
-        const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
-        const std::uint32_t p4 = fetch(), p5 = fetch(), p6 = fetch(), p7 = fetch();
-        const __m256i raw = _mm256_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2),
-                                              static_cast<int>(p3), static_cast<int>(p4), static_cast<int>(p5),
-                                              static_cast<int>(p6), static_cast<int>(p7));
+        __m256i raw;
+        if constexpr (std::is_same_v<Fetch, RowTexels>) {
+            const int first = static_cast<int>(fetch.u >> 16);
+            if (picks && fetch.line + first + 16 <= fetch.end) {
+                const __m256i at = _mm256_srli_epi32(_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(fetch.u)), steps), 16);
+                const __m256i rel = _mm256_sub_epi32(at, _mm256_set1_epi32(first));
+                const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fetch.line + first));
+                const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fetch.line + first + 8));
+                raw = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, rel), _mm256_permutevar8x32_epi32(hi, rel),
+                                         _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)));
+                fetch.u += 8 * fetch.du;
+            } else {
+                const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+                const std::uint32_t p4 = fetch(), p5 = fetch(), p6 = fetch(), p7 = fetch();
+                raw = _mm256_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2),
+                                        static_cast<int>(p3), static_cast<int>(p4), static_cast<int>(p5),
+                                        static_cast<int>(p6), static_cast<int>(p7));
+            }
+        } else {
+            const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
+            const std::uint32_t p4 = fetch(), p5 = fetch(), p6 = fetch(), p7 = fetch();
+            raw = _mm256_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2),
+                                    static_cast<int>(p3), static_cast<int>(p4), static_cast<int>(p5),
+                                    static_cast<int>(p6), static_cast<int>(p7));
+        }
         const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(raw, 24), zero);
         const int clearMask = _mm256_movemask_epi8(clear);
         if (clearMask == -1) continue;
@@ -832,6 +865,7 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                 int ty = static_cast<int>(v >> 16);
                 ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
                 const std::uint32_t* line = source + static_cast<std::size_t>(ty) * tw;
+                const std::uint32_t* texEnd = source + static_cast<std::size_t>(tw) * th;
                 // The next texture row is where the next pixel row most
                 // likely starts: ask for it now, so its first read does not
                 // wait on memory.
@@ -850,9 +884,9 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
                 BlendTexels(row, kFrom, safeFrom, tint, white, m_vectorised, clamped);
                 ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
                 if (runs.Whole())
-                    BlendInside(row, safeFrom, safeTo, RowTexels{line, u + (safeFrom - kFrom) * du, du});
+                    BlendInside(row, safeFrom, safeTo, RowTexels{line, u + (safeFrom - kFrom) * du, du, texEnd});
                 else
-                    for (int a, b; runs.Next(a, b);) BlendInside(row, a, b, RowTexels{line, u + (a - kFrom) * du, du});
+                    for (int a, b; runs.Next(a, b);) BlendInside(row, a, b, RowTexels{line, u + (a - kFrom) * du, du, texEnd});
                 uu = u + (safeTo - kFrom) * du;
                 BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
             } else {
