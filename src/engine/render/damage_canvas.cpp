@@ -242,10 +242,10 @@ void DamageCanvas::DrawBands() {
         const int lowest = m_bandLowest[static_cast<std::size_t>(ty)];
         if (lowest == kNothing) continue;
         const PixelRect band = TileRect(0, ty);
-        for (std::size_t i = static_cast<std::size_t>(lowest); i < m_current.size(); ++i) {
-            Record& r = m_current[i];
-            if (ty < r.ty0 || ty > r.ty1) continue;
-            const int index = static_cast<int>(i);
+        const auto first = m_bandQuads.begin() + m_bandStart[ty], last = m_bandQuads.begin() + m_bandStart[ty + 1];
+        for (auto at = std::lower_bound(first, last, lowest); at != last; ++at) {
+            const int index = *at;
+            Record& r = m_current[static_cast<std::size_t>(index)];
             for (int tx = r.tx0; tx <= r.tx1;) {
                 const auto takes = [&](int x) {
                     return m_redrawn[rowStart + x] && m_drawFrom[rowStart + x] <= index;
@@ -331,6 +331,18 @@ void DamageCanvas::End() {
     for (std::size_t i = 0; i < count; ++i)
         m_previousRanges[i] = {m_current[i].tx0, m_current[i].ty0, m_current[i].tx1, m_current[i].ty1};
 
+    // Which quads reach each band: most quads are small, and every band
+    // would otherwise look at all of them, here and again when drawing.
+    m_bandStart.assign(static_cast<std::size_t>(m_tilesY) + 1, 0);
+    for (std::size_t i = 0; i < count; ++i)
+        for (int ty = m_current[i].ty0; ty <= m_current[i].ty1; ++ty) ++m_bandStart[static_cast<std::size_t>(ty) + 1];
+    for (int ty = 0; ty < m_tilesY; ++ty) m_bandStart[ty + 1] += m_bandStart[ty];
+    m_bandFill.assign(m_bandStart.begin(), m_bandStart.end() - 1);
+    m_bandQuads.resize(static_cast<std::size_t>(m_bandStart.back()));
+    for (std::size_t i = 0; i < count; ++i)
+        for (int ty = m_current[i].ty0; ty <= m_current[i].ty1; ++ty)
+            m_bandQuads[static_cast<std::size_t>(m_bandFill[ty]++)] = static_cast<int>(i);
+
     // The lists of the dirty tiles, band by band, in drawing order.
     for (int ty = 0; ty < m_tilesY; ++ty) {
         const std::size_t rowStart = static_cast<std::size_t>(ty) * m_tilesX;
@@ -340,11 +352,11 @@ void DamageCanvas::End() {
             continue;
         for (int tx = 0; tx < m_tilesX; ++tx)
             if (m_dirty[rowStart + tx]) m_lists[rowStart + tx].clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            const Record& r = m_current[i];
-            if (ty < r.ty0 || ty > r.ty1) continue;
+        for (int j = m_bandStart[ty]; j < m_bandStart[ty + 1]; ++j) {
+            const int i = m_bandQuads[static_cast<std::size_t>(j)];
+            const Record& r = m_current[static_cast<std::size_t>(i)];
             for (int tx = r.tx0; tx <= r.tx1; ++tx)
-                if (m_dirty[rowStart + tx]) m_lists[rowStart + tx].push_back(static_cast<int>(i));
+                if (m_dirty[rowStart + tx]) m_lists[rowStart + tx].push_back(i);
         }
     }
 

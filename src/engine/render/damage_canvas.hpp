@@ -145,6 +145,9 @@ private:
     // Per band of tiles: whether any was redrawn, and the lowest m_drawFrom.
     std::vector<std::uint8_t> m_bandRedrawn;
     std::vector<int> m_bandLowest;
+    // The quads that reach each band, in drawing order: m_bandQuads from
+    // m_bandStart[band] up to m_bandStart[band + 1].
+    std::vector<int> m_bandStart, m_bandFill, m_bandQuads;
     std::vector<std::size_t> m_open, m_next;  // scratch for BuildDamage
     std::vector<PixelRect> m_damage;
     std::int64_t m_pixelsRedrawn = 0;
