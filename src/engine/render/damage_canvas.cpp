@@ -115,10 +115,13 @@ void DamageCanvas::DrawQuad(const QuadDesc& quad) {
     r.tx1 = (x1 - 1) / kTile;
     r.ty1 = (y1 - 1) / kTile;
     r.hash = Hash(r);
-    // Only a quad over at least a tile's width and height, opaque, can hide
-    // a tile; SoftwareCanvas::CoversOpaquely decides.
-    r.mayCover = !quad.radial && quad.top.a >= 0.99f && quad.bottom.a >= 0.99f && x1 - x0 >= kTile &&
-                 y1 - y0 >= kTile;
+    // Only an opaque quad over two tiles' width and height is asked whether
+    // it hides a tile (SoftwareCanvas::CoversOpaquely decides). A smaller one
+    // rarely holds a whole tile with the pixel to spare, and asking costs a
+    // look at its texels: text lines are new textures at every new size.
+    // A tile not found hidden is drawn from below, to the same pixels.
+    r.mayCover = !quad.radial && quad.top.a >= 0.99f && quad.bottom.a >= 0.99f && x1 - x0 >= 2 * kTile &&
+                 y1 - y0 >= 2 * kTile;
     std::uint32_t colour = 0;
     r.mayFill = x1 - x0 >= kTile && y1 - y0 >= kTile && SoftwareCanvas::PlainColour(quad, colour) &&
                 (colour >> 24) != 0 && (colour >> 24) != 255;
