@@ -3,8 +3,9 @@
 // build copies them there) or in /usr/share/fonts/truetype/comfortaa/.
 // A line is rendered once per face, pixel size and text into a white
 // texture that draws tint it; the cache keeps the most recently used lines
-// (bounded in count and in bytes). One font is open per face, at the size
-// last asked for.
+// (bounded in count and in bytes). New lines are drawn by LineRaster, the
+// font library's own rendering standing in where LineRaster cannot; one
+// library font is open per face, at the size last asked for.
 #pragma once
 
 #include "engine/resources/texture.hpp"
