@@ -282,6 +282,7 @@ template <typename Fetch>
     }
     for (; k + 8 <= to; k += 8) {
         __m256i raw;
+        bool picked = false;
         if constexpr (std::is_same_v<Fetch, RowTexels>) {
             const int first = static_cast<int>(fetch.u >> 16);
             if (picks && fetch.line + first + 16 <= fetch.end) {
@@ -292,14 +293,10 @@ template <typename Fetch>
                 raw = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, rel), _mm256_permutevar8x32_epi32(hi, rel),
                                          _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7)));
                 fetch.u += 8 * fetch.du;
-            } else {
-                const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
-                const std::uint32_t p4 = fetch(), p5 = fetch(), p6 = fetch(), p7 = fetch();
-                raw = _mm256_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2),
-                                        static_cast<int>(p3), static_cast<int>(p4), static_cast<int>(p5),
-                                        static_cast<int>(p6), static_cast<int>(p7));
+                picked = true;
             }
-        } else {
+        }
+        if (!picked) {
             const std::uint32_t p0 = fetch(), p1 = fetch(), p2 = fetch(), p3 = fetch();
             const std::uint32_t p4 = fetch(), p5 = fetch(), p6 = fetch(), p7 = fetch();
             raw = _mm256_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2),
