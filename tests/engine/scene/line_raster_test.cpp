@@ -21,7 +21,8 @@ std::vector<char> ReadFile(const std::string& path) {
 // Lines drawn straight with the font engine are the font library's lines,
 // word for word: every size from tiny to large, both faces, the game's
 // kinds of text (digits and money, long sentences, punctuation, accents,
-// spaces alone, a glyph the face lacks), with sizes asked for out of order
+// spaces alone, a glyph the face lacks, bytes that are not UTF-8 and a
+// character cut short), with sizes asked for out of order
 // so that glyphs kept from one size never leak into another.
 TEST(LineRaster, DrawsEveryLineAsTheFontLibraryDoes) {
     if (!engine::LineRaster::MatchesLibrary()) GTEST_SKIP() << "the font library here places glyphs its own way";
@@ -30,7 +31,8 @@ TEST(LineRaster, DrawsEveryLineAsTheFontLibraryDoes) {
         "202", "2,000", "$5", "+1", "x2", "LUCKY WHEEL", "Free spin! Tap to turn the wheel.",
         "Out of balls for now. Come back when they refill!", "You need ${0} more", "Refills left today: ",
         "AVAWAY Ty To \"quoted\" (brackets) [x] {y} 100%", "fi fl ffi -- ... ;:", "Ça été déjà vu, naïve Zoë",
-        " ", "   ", "a  b", "\xe2\x98\x83 snow", "W", ".", "iiiiiiii", "MMMMMMMM"};
+        " ", "   ", "a  b", "\xe2\x98\x83 snow", "W", ".", "iiiiiiii", "MMMMMMMM",
+        "\xff\xfe bad bytes", "cut short \xe2\x98"};
     std::vector<int> sizes;
     for (int s = 1; s <= 64; ++s) sizes.push_back(s);
     std::shuffle(sizes.begin(), sizes.end(), std::mt19937(7));
