@@ -136,10 +136,12 @@ PixelRect DamageCanvas::TileRect(int tx, int ty) const {
 
 int DamageCanvas::TopCover(const int* entries, int from, int to, const PixelRect& tile) const {
     for (int k = to - 1; k >= from; --k) {
+        // Its box must hold the tile with a pixel to spare. (The packed
+        // boxes are read first: a tile's list is mostly quads that cannot
+        // hide it, and the records are far apart.)
+        const CoverBox& box = m_coverBoxes[static_cast<std::size_t>(entries[k])];
+        if (box.x0 >= tile.x || box.y0 >= tile.y || box.x1 <= tile.x + tile.w || box.y1 <= tile.y + tile.h) continue;
         const Record& r = m_current[static_cast<std::size_t>(entries[k])];
-        // Its box must hold the tile with a pixel to spare.
-        if (!r.mayCover || r.x0 >= tile.x || r.y0 >= tile.y || r.x1 <= tile.x + tile.w || r.y1 <= tile.y + tile.h)
-            continue;
         if (!r.coverReady) {
             r.cover = SoftwareCanvas::CoverTest(r.quad);
             r.coverReady = true;
@@ -248,8 +250,8 @@ void DamageCanvas::DrawBands() {
         const auto first = m_bandQuads.begin() + m_bandStart[ty], last = m_bandQuads.begin() + m_bandStart[ty + 1];
         for (auto at = std::lower_bound(first, last, lowest); at != last; ++at) {
             const int index = *at;
-            Record& r = m_current[static_cast<std::size_t>(index)];
-            for (int tx = r.tx0; tx <= r.tx1;) {
+            const TileRange& range = m_ranges[static_cast<std::size_t>(index)];
+            for (int tx = range.tx0; tx <= range.tx1;) {
                 const auto takes = [&](int x) {
                     return m_redrawn[rowStart + x] && m_drawFrom[rowStart + x] <= index;
                 };
@@ -258,9 +260,10 @@ void DamageCanvas::DrawBands() {
                     continue;
                 }
                 const int first = tx;
-                while (tx <= r.tx1 && takes(tx)) ++tx;
+                while (tx <= range.tx1 && takes(tx)) ++tx;
                 const PixelRect a = TileRect(first, ty), b = TileRect(tx - 1, ty);
                 m_canvas.SetClip(a.x, band.y, b.x + b.w - a.x, band.h);
+                Record& r = m_current[static_cast<std::size_t>(index)];
                 r.quad.radial = r.hasRadial ? &r.radial : nullptr;
                 m_canvas.DrawQuad(r.quad);
             }
@@ -299,6 +302,15 @@ void DamageCanvas::End() {
     // tiles cache what has stayed.
     m_hashes.resize(m_current.size());
     for (std::size_t i = 0; i < m_current.size(); ++i) m_hashes[i] = m_current[i].hash;
+    // What the tile pass asks of each quad, packed: the tiles it touches,
+    // and the box of one that may hide a tile.
+    m_ranges.resize(m_current.size());
+    m_coverBoxes.resize(m_current.size());
+    for (std::size_t i = 0; i < m_current.size(); ++i) {
+        const Record& r = m_current[i];
+        m_ranges[i] = {r.tx0, r.ty0, r.tx1, r.ty1};
+        m_coverBoxes[i] = r.mayCover ? CoverBox{r.x0, r.y0, r.x1, r.y1} : CoverBox{};
+    }
     const bool same = m_hashes == m_previousHashes && !m_fullPass;
     m_quietFrames = same ? m_quietFrames + 1 : 0;
     if (same && m_quietFrames % kSettleFrames != 0) {
@@ -322,7 +334,7 @@ void DamageCanvas::End() {
                 std::fill_n(m_dirty.begin() + static_cast<std::ptrdiff_t>(ty) * m_tilesX + tx0, tx1 - tx0 + 1, 1);
         };
         for (std::size_t i = 0; i < count; ++i)
-            if (m_changed[i]) mark(m_current[i].tx0, m_current[i].ty0, m_current[i].tx1, m_current[i].ty1);
+            if (m_changed[i]) mark(m_ranges[i].tx0, m_ranges[i].ty0, m_ranges[i].tx1, m_ranges[i].ty1);
         for (std::size_t j = 0; j < m_previousRanges.size(); ++j)
             if (m_previousChanged[j]) mark(m_previousRanges[j].tx0, m_previousRanges[j].ty0, m_previousRanges[j].tx1, m_previousRanges[j].ty1);
         for (std::size_t t = 0; t < tileCount; ++t)
@@ -330,20 +342,18 @@ void DamageCanvas::End() {
     }
     m_fullPass = false;
     m_previousHashes = m_hashes;
-    m_previousRanges.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_previousRanges[i] = {m_current[i].tx0, m_current[i].ty0, m_current[i].tx1, m_current[i].ty1};
+    m_previousRanges = m_ranges;
 
     // Which quads reach each band: most quads are small, and every band
     // would otherwise look at all of them, here and again when drawing.
     m_bandStart.assign(static_cast<std::size_t>(m_tilesY) + 1, 0);
     for (std::size_t i = 0; i < count; ++i)
-        for (int ty = m_current[i].ty0; ty <= m_current[i].ty1; ++ty) ++m_bandStart[static_cast<std::size_t>(ty) + 1];
+        for (int ty = m_ranges[i].ty0; ty <= m_ranges[i].ty1; ++ty) ++m_bandStart[static_cast<std::size_t>(ty) + 1];
     for (int ty = 0; ty < m_tilesY; ++ty) m_bandStart[ty + 1] += m_bandStart[ty];
     m_bandFill.assign(m_bandStart.begin(), m_bandStart.end() - 1);
     m_bandQuads.resize(static_cast<std::size_t>(m_bandStart.back()));
     for (std::size_t i = 0; i < count; ++i)
-        for (int ty = m_current[i].ty0; ty <= m_current[i].ty1; ++ty)
+        for (int ty = m_ranges[i].ty0; ty <= m_ranges[i].ty1; ++ty)
             m_bandQuads[static_cast<std::size_t>(m_bandFill[ty]++)] = static_cast<int>(i);
 
     // The lists of the dirty tiles, band by band, in drawing order.
@@ -357,7 +367,7 @@ void DamageCanvas::End() {
             if (m_dirty[rowStart + tx]) m_lists[rowStart + tx].clear();
         for (int j = m_bandStart[ty]; j < m_bandStart[ty + 1]; ++j) {
             const int i = m_bandQuads[static_cast<std::size_t>(j)];
-            const Record& r = m_current[static_cast<std::size_t>(i)];
+            const TileRange& r = m_ranges[static_cast<std::size_t>(i)];
             for (int tx = r.tx0; tx <= r.tx1; ++tx)
                 if (m_dirty[rowStart + tx]) m_lists[rowStart + tx].push_back(i);
         }

@@ -124,7 +124,13 @@ private:
     std::vector<std::uint64_t> m_prefix;    // scratch: the tile's new running hashes
     std::vector<std::uint64_t> m_hashes;    // m_current's hashes, packed
     std::vector<std::uint64_t> m_previousHashes;
-    std::vector<TileRange> m_previousRanges;
+    std::vector<TileRange> m_ranges, m_previousRanges;  // this frame's quads, last frame's
+    // Per quad of this frame: its pixel box when it may hide a tile, else
+    // empty (a box no tile fits in).
+    struct CoverBox {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = 0, y1 = 0;
+    };
+    std::vector<CoverBox> m_coverBoxes;
     std::vector<std::uint8_t> m_dirty;      // per tile, this frame
     std::vector<std::uint8_t> m_changed, m_previousChanged;
     // Scratch for MatchPrevious.
