@@ -243,10 +243,11 @@ const TextLine& FontCache::Render(const std::string& face, int pixelSize, const 
     TextLine line;
     if (impl.rasterMatches && !text.empty()) {
         Impl::Face* f = impl.Resolve(face, pixelSize);
-        thread_local std::vector<std::uint32_t> argb;
+        // Drawn straight into the texture's pixels.
+        std::vector<std::uint32_t> pixels;
         int w = 0, h = 0;
-        if (f && f->font && impl.raster.Render(impl.FontName(face), impl.files[f->path], pixelSize, text, argb, w, h)) {
-            line.texture = Texture::FromArgb(w, h, argb.data(), w * static_cast<int>(sizeof(std::uint32_t)));
+        if (f && f->font && impl.raster.Render(impl.FontName(face), impl.files[f->path], pixelSize, text, pixels, w, h)) {
+            line.texture = std::make_shared<Texture>(w, h, std::move(pixels));
             line.width = w;
             line.height = h;
         }

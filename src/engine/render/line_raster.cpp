@@ -188,7 +188,7 @@ bool LineRaster::MatchesLibrary() {
 }
 
 bool LineRaster::Render(const std::string& face, const std::vector<char>& file, int pixelSize, const std::string& text,
-                        std::vector<std::uint32_t>& argb, int& width, int& height) {
+                        std::vector<std::uint32_t>& premultiplied, int& width, int& height) {
     Impl& impl = *m_impl;
     if (text.empty() || pixelSize <= 0) return false;
     Face* f = impl.Open(face, file, pixelSize);
@@ -247,8 +247,9 @@ bool LineRaster::Render(const std::string& face, const std::vector<char>& file, 
     if (w <= 0 || h <= 0) return false;
     const int xstart = minx < 0 ? -minx : 0, ystart = miny < 0 ? -miny : 0;
 
-    // Overlapping glyphs merge their greys bit by bit, as the library does.
-    argb.assign(static_cast<std::size_t>(w) * h, 0x00FFFFFFu);
+    // Overlapping glyphs merge their greys bit by bit, as the library does;
+    // in white, premultiplied, each channel is that grey.
+    premultiplied.assign(static_cast<std::size_t>(w) * h, 0u);
     for (const Placed& p : placed) {
         const Glyph& g = *p.glyph;
         const int gx = xstart + Floor26(p.x) + g.left, gy = ystart + Floor26(p.y) - g.top;
@@ -256,8 +257,8 @@ bool LineRaster::Render(const std::string& face, const std::vector<char>& file, 
         const int y0 = std::max(0, -gy), y1 = std::min(g.rows, h - gy);
         for (int row = y0; row < y1; ++row) {
             const std::uint8_t* src = g.cover.data() + static_cast<std::size_t>(row) * g.width;
-            std::uint32_t* dst = argb.data() + static_cast<std::size_t>(gy + row) * w + gx;
-            for (int col = x0; col < x1; ++col) dst[col] |= static_cast<std::uint32_t>(src[col]) << 24;
+            std::uint32_t* dst = premultiplied.data() + static_cast<std::size_t>(gy + row) * w + gx;
+            for (int col = x0; col < x1; ++col) dst[col] |= static_cast<std::uint32_t>(src[col]) * 0x01010101u;
         }
     }
     width = w;

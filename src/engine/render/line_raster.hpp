@@ -29,11 +29,13 @@ public:
     // it the library places glyphs another way, and nothing is drawn here.
     static bool MatchesLibrary();
 
-    // The line in white 0xAARRGGBB words, `width` x `height`, rows end to
-    // end. `face` names the face; `file` is its font file, kept alive by the
-    // caller for as long as this object lives.
+    // The line in white, premultiplied (every channel of a word is the
+    // pixel's coverage: what Texture::FromArgb makes of the library's
+    // white line), `width` x `height`, rows end to end: the pixels a
+    // texture takes as they are. `face` names the face; `file` is its font
+    // file, kept alive by the caller for as long as this object lives.
     bool Render(const std::string& face, const std::vector<char>& file, int pixelSize, const std::string& text,
-                std::vector<std::uint32_t>& argb, int& width, int& height);
+                std::vector<std::uint32_t>& premultiplied, int& width, int& height);
 
 private:
     struct Impl;

@@ -1,5 +1,6 @@
 #include "engine/render/line_raster.hpp"
 #include "common/paths.hpp"
+#include "engine/resources/texture.hpp"
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ std::vector<char> ReadFile(const std::string& path) {
 }
 
 // Lines drawn straight with the font engine are the font library's lines,
-// word for word: every size from tiny to large, both faces, the game's
+// as the textures made of them hold them, word for word: every size from tiny to large, both faces, the game's
 // kinds of text (digits and money, long sentences, punctuation, accents,
 // spaces alone, a glyph the face lacks, bytes that are not UTF-8 and a
 // character cut short), with sizes asked for out of order
@@ -50,18 +51,21 @@ TEST(LineRaster, DrawsEveryLineAsTheFontLibraryDoes) {
             ASSERT_EQ(TTF_SetFontSize(font, size), 0);
             for (const std::string& text : lines) {
                 SCOPED_TRACE(std::string(faceName) + " " + std::to_string(size) + " [" + text + "]");
-                std::vector<std::uint32_t> argb;
+                std::vector<std::uint32_t> pixels;
                 int w = 0, h = 0;
-                const bool drawn = raster.Render(faceName, file, size, text, argb, w, h);
+                const bool drawn = raster.Render(faceName, file, size, text, pixels, w, h);
                 SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
                 ASSERT_EQ(drawn, s != nullptr);
                 if (!s) continue;
                 ASSERT_EQ(s->format->format, SDL_PIXELFORMAT_ARGB8888);
                 ASSERT_EQ(w, s->w);
                 ASSERT_EQ(h, s->h);
+                const auto library = engine::Texture::FromArgb(s->w, s->h, static_cast<const std::uint32_t*>(s->pixels), s->pitch);
+                ASSERT_EQ(pixels.size(), library->Pixels().size());
                 for (int y = 0; y < h; ++y) {
-                    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
-                    ASSERT_TRUE(std::equal(row, row + w, argb.begin() + static_cast<std::ptrdiff_t>(y) * w)) << "row " << y;
+                    const auto at = static_cast<std::ptrdiff_t>(y) * w;
+                    ASSERT_TRUE(std::equal(pixels.begin() + at, pixels.begin() + at + w, library->Pixels().begin() + at))
+                        << "row " << y;
                 }
                 SDL_FreeSurface(s);
                 ++compared;
