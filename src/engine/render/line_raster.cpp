@@ -40,11 +40,6 @@ struct SizeGlyphs {
 struct Face {
     FT_Face face = nullptr;
     hb_font_t* shaper = nullptr;
-    // The shaper's plan for the lines drawn here (all set out alike), made
-    // once: asking for it by the line's settings each time is a good part
-    // of shaping a short line.
-    hb_shape_plan_t* plan = nullptr;
-    hb_segment_properties_t planFor{};
     int size = 0;  // the size the font engine's face is set to
     // Glyphs of the sizes drawn lately: text that grows and settles back
     // meets the same sizes again, and numbers that count up keep theirs.
@@ -81,7 +76,6 @@ struct LineRaster::Impl {
 
     ~Impl() {
         for (auto& [name, f] : faces) {
-            if (f.plan) hb_shape_plan_destroy(f.plan);
             if (f.shaper) hb_font_destroy(f.shaper);
             if (f.face) FT_Done_Face(f.face);
         }
@@ -202,18 +196,7 @@ bool LineRaster::Render(const std::string& face, const std::vector<char>& file, 
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, HB_SCRIPT_UNKNOWN);
     hb_buffer_add_utf8(buffer, text.c_str(), -1, 0, -1);
-    // The plan hb_shape would look up for these settings, kept.
-    hb_segment_properties_t props;
-    hb_buffer_get_segment_properties(buffer, &props);
-    if (f->plan && !hb_segment_properties_equal(&props, &f->planFor)) {
-        hb_shape_plan_destroy(f->plan);
-        f->plan = nullptr;
-    }
-    if (!f->plan) {
-        f->plan = hb_shape_plan_create_cached(hb_font_get_face(f->shaper), &props, nullptr, 0, nullptr);
-        f->planFor = props;
-    }
-    if (!hb_shape_plan_execute(f->plan, f->shaper, buffer, nullptr, 0)) return false;
+    hb_shape(f->shaper, buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
