@@ -20,11 +20,12 @@ std::vector<char> ReadFile(const std::string& path) {
 }
 
 // Lines drawn straight with the font engine are the font library's lines,
-// as the textures made of them hold them, word for word: every size from tiny to large, both faces, the game's
-// kinds of text (digits and money, long sentences, punctuation, accents,
-// spaces alone, a glyph the face lacks, bytes that are not UTF-8 and a
-// character cut short), with sizes asked for out of order
-// so that glyphs kept from one size never leak into another.
+// as the textures made of them hold them, word for word: every size from
+// tiny to large, both faces, the game's kinds of text (digits and money,
+// long sentences, punctuation, accents, spaces alone, a glyph the face
+// lacks, bytes that are not UTF-8 and a character cut short), with sizes
+// asked for out of order so that glyphs kept from one size never leak into
+// another.
 TEST(LineRaster, DrawsEveryLineAsTheFontLibraryDoes) {
     if (!engine::LineRaster::MatchesLibrary()) GTEST_SKIP() << "the font library here places glyphs its own way";
     ASSERT_EQ(TTF_Init(), 0);
