@@ -100,8 +100,9 @@ inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 }
 
 // Narrows [from, to) to the steps k where x + (k - base) * dx lies in
-// [0, limit), a step short of the bounds at each end so no rounding of
-// the arithmetic here can let a read outside. An empty result is from >= to.
+// [0, limit). The stepping is in whole fixed-point units, so these bounds
+// are exact: a read inside them is inside the texture. An empty result is
+// from >= to.
 inline void InsideSteps(std::int64_t x, std::int64_t dx, std::int64_t limit, int base, int& from, int& to) {
     // Steps j = k - base, kept in [lo, hi).
     std::int64_t lo = static_cast<std::int64_t>(from) - base, hi = static_cast<std::int64_t>(to) - base;
@@ -109,12 +110,13 @@ inline void InsideSteps(std::int64_t x, std::int64_t dx, std::int64_t limit, int
         if (x < 0 || x >= limit) hi = lo;
     } else if (dx > 0) {
         // x + j dx >= 0 from j >= ceil(-x / dx); x + j dx < limit up to j <= floor((limit - 1 - x) / dx).
-        lo = std::max(lo, -FloorDiv(x, dx) + 1);
-        hi = std::min(hi, FloorDiv(limit - 1 - x, dx));
+        lo = std::max(lo, -FloorDiv(x, dx));
+        hi = std::min(hi, FloorDiv(limit - 1 - x, dx) + 1);
     } else {
+        // x - j d >= 0 up to j <= floor(x / d); x - j d < limit from j >= ceil((x - limit + 1) / d).
         const std::int64_t d = -dx;
-        lo = std::max(lo, FloorDiv(x - limit, d) + 2);
-        hi = std::min(hi, FloorDiv(x, d));
+        lo = std::max(lo, FloorDiv(x - limit, d) + 1);
+        hi = std::min(hi, FloorDiv(x, d) + 1);
     }
     if (hi <= lo) {
         to = from;
@@ -150,6 +152,32 @@ struct TurnedTexels {
     }
 };
 
+// The same steps for a whole short row, its ends included: every read
+// clamped into the texture, as the plain path reads.
+struct ClampedRowTexels {
+    const std::uint32_t* line;
+    std::int64_t u, du;
+    int width;
+    std::uint32_t operator()() {
+        const int tx = std::clamp(static_cast<int>(u >> 16), 0, width - 1);
+        u += du;
+        return line[tx];
+    }
+};
+
+struct ClampedTurnedTexels {
+    const std::uint32_t* source;
+    std::int64_t u, v, du, dv;
+    int width, height;
+    std::uint32_t operator()() {
+        const int tx = std::clamp(static_cast<int>(u >> 16), 0, width - 1);
+        const int ty = std::clamp(static_cast<int>(v >> 16), 0, height - 1);
+        u += du;
+        v += dv;
+        return source[static_cast<std::size_t>(ty) * width + tx];
+    }
+};
+
 // The plain blend of the texels `fetch` returns over row[from..to): the
 // reference the vector paths round exactly as.
 template <typename Fetch>
@@ -168,6 +196,7 @@ template <typename Fetch>
 template <typename Fetch>
 [[gnu::always_inline]] inline void BlendTexels(std::uint32_t* row, int from, int to, const Tint& tint, bool white, bool vectorised,
                         Fetch&& fetch) {
+    if (from >= to) return;
     int k = from;
 #if defined(__SSE2__)
     if (vectorised) {
@@ -315,7 +344,20 @@ template <typename Fetch>
         const __m256i dst = _mm256_loadu_si256(at);
         _mm256_storeu_si256(at, _mm256_blendv_epi8(Over8(src, dst), dst, clear));
     }
-    BlendTexelsOneByOne(row, k, to, tint, white, fetch);
+    // The last one to seven pixels: one masked step, the missing lanes
+    // clear (so left as they are) and never read or written.
+    const int rest = to - k;
+    if (rest <= 0) return;
+    alignas(32) std::uint32_t last[8] = {};
+    for (int i = 0; i < rest; ++i) last[i] = fetch();
+    const __m256i raw = _mm256_load_si256(reinterpret_cast<const __m256i*>(last));
+    const __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(raw, 24), zero);
+    if (_mm256_movemask_epi8(clear) == -1) return;
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i src = white ? raw : Apply8(raw, tint16);
+    int* at = reinterpret_cast<int*>(row + k);
+    const __m256i dst = _mm256_maskload_epi32(at, lanes);
+    _mm256_maskstore_epi32(at, lanes, _mm256_blendv_epi8(Over8(src, dst), dst, clear));
 }
 
 // OverColour eight pixels at a time; the same bytes.
@@ -728,6 +770,7 @@ void SoftwareCanvas::Begin(Color clear) {
 }
 
 void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
+    constexpr int kShortRow = 64;
     const Texture* tex = q.texture ? q.texture : Texture::White().get();
     // The quad is a parallelogram: P = c0 + s*(c1-c0) + t*(c3-c0), s,t in [0,1).
     const Vec2 o = q.corners[0];
@@ -848,6 +891,20 @@ void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
             const std::int64_t dv = static_cast<std::int64_t>(tdx * vSpan * 65536.0f);
             const std::int64_t u = static_cast<std::int64_t>(u0f * 65536.0f) + (kFrom - ka) * du;
             const std::int64_t v = static_cast<std::int64_t>(v0f * 65536.0f) + (kFrom - ka) * dv;
+#if VEXEL_WIDE_VECTORS
+            // A short row (small sprites, text) is one pass with every read
+            // clamped: cheaper than finding where it need not be.
+            if (wide && kTo - kFrom <= kShortRow) {
+                if (dv == 0) {
+                    const int ty = std::clamp(static_cast<int>(v >> 16), 0, th - 1);
+                    BlendTexelsWide(row, kFrom, kTo, tint, white,
+                                    ClampedRowTexels{source + static_cast<std::size_t>(ty) * tw, u, du, tw});
+                } else {
+                    BlendTexelsWide(row, kFrom, kTo, tint, white, ClampedTurnedTexels{source, u, v, du, dv, tw, th});
+                }
+                continue;
+            }
+#endif
             // Where along the row the texel coordinates stay inside the
             // texture, reads need no clamping; the ends keep it. (The
             // plain path clamps every read: the reference for this one.)

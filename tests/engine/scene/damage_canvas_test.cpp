@@ -210,6 +210,41 @@ TEST(SoftwareCanvas, SkippingClearBlocksDrawsWhatReadingEveryTexelDraws) {
     }
 }
 
+// Every texel opaque and different from its neighbours, so a read one
+// texel off (past a row's end into the next row, or before its start) shows
+// in the picture. Quads of all sizes, short rows and long, with edges at
+// every fraction of a pixel, turned or not, mirrored: the vector paths must
+// read exactly the texels the plain path reads.
+TEST(SoftwareCanvas, QuadEdgesReadTheTexelsThePlainPathReads) {
+    std::mt19937 rng(5);
+    std::vector<std::shared_ptr<engine::Texture>> textures;
+    for (const auto [w, h] : {std::pair{5, 4}, std::pair{37, 29}, std::pair{120, 90}}) {
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+        for (auto& p : px) p = 0xFF000000u | (rng() & 0xFFFFFFu);
+        textures.push_back(std::make_shared<engine::Texture>(w, h, std::move(px)));
+    }
+    std::uniform_real_distribution<float> pos(-30, 150), size(3, 170), angle(0, 6.2832f), unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        engine::SoftwareCanvas fast(180, 160), plain(180, 160), fourWide(180, 160);
+        plain.SetVectorised(false);
+        fourWide.SetWideVectors(false);
+        std::vector<QuadDesc> quads;
+        for (int i = 0; i < 10; ++i) {
+            QuadDesc q = Turned(pos(rng), pos(rng), size(rng), size(rng), rng() % 2 ? 0 : angle(rng));
+            q.texture = textures[rng() % textures.size()].get();
+            if (rng() % 3 == 0) std::swap(q.u0, q.u1);
+            if (rng() % 3 == 0) std::swap(q.v0, q.v1);
+            if (rng() % 2) q.top = q.bottom = common::Color{unit(rng), unit(rng), unit(rng), unit(rng)};
+            quads.push_back(q);
+        }
+        DrawFrame(fast, quads, common::Color::Black());
+        DrawFrame(plain, quads, common::Color::Black());
+        DrawFrame(fourWide, quads, common::Color::Black());
+        ASSERT_EQ(PixelsOf(fast), PixelsOf(plain)) << "round " << round;
+        ASSERT_EQ(PixelsOf(fast), PixelsOf(fourWide)) << "round " << round;
+    }
+}
+
 // Small things scattered over a large screen redraw their own tiles only,
 // and the damage handed to the window covers exactly those tiles.
 TEST(DamageCanvas, ScatteredSmallChangesStayInTheirTiles) {
