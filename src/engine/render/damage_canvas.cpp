@@ -10,6 +10,8 @@ namespace engine {
 namespace {
 
 constexpr std::uint64_t kEmptyList = 0x9E3779B97F4A7C15ull;
+// Where the hash of a tile's quads from the one that hides it starts.
+constexpr std::uint64_t kCoveredList = 0xD1B54A32D192ED03ull;
 constexpr std::size_t kAhead = 6;  // tiles to look ahead for their lists
 
 // One 64-bit step of the quad hash (a splitmix round over the word).
@@ -453,6 +455,20 @@ void DamageCanvas::End() {
         // hides everything below it, up; the drawing itself is done a band
         // of tiles at a time below.
         const int cover = TopCover(entries, tile.cached, n, rect);
+        // A tile hidden by one of its quads shows only that quad and those
+        // over it: when they are the ones it shows already, whatever changed
+        // below (a fading backdrop under a panel) leaves it as it is.
+        std::uint64_t shown = 0;
+        if (cover >= 0) {
+            shown = kCoveredList;
+            for (int k = cover; k < n; ++k) shown = Chain(shown, m_hashes[static_cast<std::size_t>(entries[k])]);
+            if (shown == tile.shown) {
+                tile.count = n;
+                tile.hash = h;
+                continue;
+            }
+        }
+        tile.shown = shown;
         const int from = cover >= 0 ? cover : tile.cached;
         m_fromCache[t] = cover < 0;  // copied when its band is drawn
         m_drawFrom[t] = from < n ? entries[from] : kNothing;

@@ -91,6 +91,10 @@ private:
         int cached = -1;         // quads in the cached picture; -1: none
         std::uint64_t cachedHash = 0;
         int settled = 0;         // frames the list's first `cached`+ quads stayed
+        // When the tile was last drawn from a quad that hides it: the hash of
+        // that quad and those over it, which alone make what it shows. 0
+        // otherwise.
+        std::uint64_t shown = 0;
     };
     static std::uint64_t Hash(const Record& r);
     void Reset();

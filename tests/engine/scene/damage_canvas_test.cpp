@@ -245,6 +245,52 @@ TEST(SoftwareCanvas, QuadEdgesReadTheTexelsThePlainPathReads) {
     }
 }
 
+// A panel that hides a block of tiles, over a backdrop that dims frame by
+// frame and a sprite that moves beneath it: only the tiles not hidden are
+// redrawn while the panel stays; when the panel's own quads change, or it
+// goes, the tiles under it are drawn again. Every frame equals the whole
+// draw.
+TEST(DamageCanvas, ChangesHiddenUnderAnUnchangedPanelRedrawNothingThere) {
+    const int t = engine::DamageCanvas::kTile;
+    const int w = 10 * t, h = 8 * t;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(6 * t + 4) * (4 * t + 4), 0xFF336699u);
+    const auto panel = std::make_shared<engine::Texture>(6 * t + 4, 4 * t + 4, std::move(px));
+    std::mt19937 rng(3);
+    const auto sprite = Sprite(rng, 9, 9);
+    engine::DamageCanvas tiled(w, h);
+    engine::SoftwareCanvas whole(w, h);
+    const auto frame = [&](int i, float dim, bool withPanel, const common::Color& panelTint) {
+        std::vector<QuadDesc> quads{Box(0, 0, static_cast<float>(w), common::Color{0.8f, 0.7f, 0.2f, 1})};
+        QuadDesc moving = Turned(static_cast<float>(3 * t + i), static_cast<float>(3 * t), 12, 12, 0);
+        moving.texture = sprite.get();
+        quads.push_back(moving);
+        quads.push_back(Box(0, 0, static_cast<float>(w), common::Color{0, 0, 0, dim}));
+        if (withPanel) {
+            // Two pixels over the block of 6 x 4 tiles on each side, so it
+            // hides those tiles whole.
+            QuadDesc q = Turned(static_cast<float>(2 * t - 2), static_cast<float>(2 * t - 2), static_cast<float>(6 * t + 4),
+                                static_cast<float>(4 * t + 4), 0);
+            q.texture = panel.get();
+            q.top = q.bottom = panelTint;
+            quads.push_back(q);
+        }
+        DrawFrame(tiled, quads, common::Color::Black());
+        DrawFrame(whole, quads, common::Color::Black());
+        EXPECT_EQ(PixelsOf(whole), PixelsOf(tiled.Canvas())) << "frame " << i;
+    };
+    const common::Color white = common::Color::White();
+    frame(0, 0.1f, true, white);
+    for (int i = 1; i <= 6; ++i) {
+        frame(i, 0.1f + 0.05f * static_cast<float>(i), true, white);
+        // The panel hides 6 x 4 tiles; all the others are dimmed again.
+        EXPECT_EQ(tiled.PixelsRedrawn(), static_cast<std::int64_t>(10 * 8 - 6 * 4) * t * t) << "frame " << i;
+    }
+    frame(7, 0.5f, true, common::Color{0.9f, 0.9f, 0.9f, 1});  // the panel itself changes
+    EXPECT_EQ(tiled.PixelsRedrawn(), static_cast<std::int64_t>(10 * 8) * t * t);
+    frame(8, 0.5f, false, white);  // and goes: what was under it shows, in the 8 x 6 tiles it reached
+    EXPECT_EQ(tiled.PixelsRedrawn(), static_cast<std::int64_t>(8 * 6) * t * t);
+}
+
 // Small things scattered over a large screen redraw their own tiles only,
 // and the damage handed to the window covers exactly those tiles.
 TEST(DamageCanvas, ScatteredSmallChangesStayInTheirTiles) {
