@@ -447,6 +447,7 @@ void Engine::DispatchTriggers() {
 
 void Engine::Step(float realDelta) {
     if (m_stats) m_stats->Mark();
+    const Preferences::FrameSaves frameSaves;
     const auto phase = [this](FramePhase p) {
         if (m_stats) m_stats->EndPhase(p);
     };

@@ -237,6 +237,19 @@ PreferenceStore& Preferences::Store() {
     return *store;
 }
 
+namespace {
+bool s_inFrame = false;
+}  // namespace
+
+bool Preferences::Save() {
+    if (s_inFrame) return true;  // written at the frame's end with the rest of its stores
+    return Store().Save();
+}
+
+Preferences::FrameSaves::FrameSaves() { s_inFrame = true; }
+
+Preferences::FrameSaves::~FrameSaves() { s_inFrame = false; }
+
 bool Preferences::SaveIfDirty() {
     // After a refused write, wait a while before the next try, so a full disk
     // gives one error line now and then, not one a frame.

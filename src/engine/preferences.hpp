@@ -60,11 +60,24 @@ public:
     static std::string GetString(const std::string& key, const std::string& d = "") {
         return Store().GetString(key, d);
     }
-    static bool Save() { return Store().Save(); }
+    // Writes pending changes now. While a frame runs (FrameSaves), the
+    // write is left to the frame's end instead (SaveIfDirty, in the same
+    // frame), so what a frame stores in several places (a shot's coins, its
+    // statistics, a panel's flags) reaches the disk in one write, not one
+    // each; true then.
+    static bool Save();
     // Saves when the store is open and has unsaved changes; true otherwise
     // too (nothing to do). Called at the end of every frame, on focus loss
     // and at exit.
     static bool SaveIfDirty();
+    // Held by the frame loop from a frame's start to its end.
+    class FrameSaves {
+    public:
+        FrameSaves();
+        ~FrameSaves();
+        FrameSaves(const FrameSaves&) = delete;
+        FrameSaves& operator=(const FrameSaves&) = delete;
+    };
 };
 
 // Writes `content` to `path` atomically: a temporary file in the same folder,

@@ -99,3 +99,30 @@ TEST(Preferences, AtomicWriteLeavesTheOldFileWhenTheFolderIsGone) {
     EXPECT_FALSE(engine::WriteFileAtomically(dir + "/missing/sub/file.txt", "x", &error));
     EXPECT_NE(error.find("cannot create"), std::string::npos);
 }
+
+// Saves asked for while a frame runs are made once, at the frame's end;
+// outside a frame a save writes at once.
+TEST(Preferences, SavesDuringAFrameAreOneWriteAtItsEnd) {
+    const std::string file = TempFolder("frame") + "/preferences.json";
+    const std::string before = engine::Preferences::Store().FilePath();
+    engine::Preferences::Reopen(file);
+    const auto onDisk = [&] { return PreferenceStore(file).GetInt("coins", -1); };
+    engine::Preferences::SetInt("coins", 1);
+    ASSERT_TRUE(engine::Preferences::Save());
+    EXPECT_EQ(onDisk(), 1);
+    {
+        const engine::Preferences::FrameSaves frame;
+        engine::Preferences::SetInt("coins", 2);
+        EXPECT_TRUE(engine::Preferences::Save());
+        engine::Preferences::SetInt("coins", 3);
+        EXPECT_TRUE(engine::Preferences::Save());
+        EXPECT_EQ(onDisk(), 1);  // not yet
+        EXPECT_TRUE(engine::Preferences::SaveIfDirty());  // the frame's end
+        EXPECT_EQ(onDisk(), 3);
+    }
+    engine::Preferences::SetInt("coins", 4);
+    ASSERT_TRUE(engine::Preferences::Save());
+    EXPECT_EQ(onDisk(), 4);
+    engine::Preferences::Reopen(before);
+    fs::remove_all(fs::path(file).parent_path());
+}
