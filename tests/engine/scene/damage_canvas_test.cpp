@@ -29,7 +29,7 @@ QuadDesc Box(float x, float y, float size, common::Color c) {
 std::shared_ptr<engine::Texture> Sprite(std::mt19937& rng, int w, int h) {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     for (auto& p : px) {
-        const std::uint32_t kinds[3] = {0, 255, rng() % 256};
+        const std::uint32_t kinds[3] = {0, 255, static_cast<std::uint32_t>(rng() % 256)};
         const std::uint32_t a = kinds[rng() % 3];
         const auto c = [&] { return a ? rng() % (a + 1) : 0; };
         p = (a << 24) | (c() << 16) | (c() << 8) | c();
@@ -218,7 +218,7 @@ TEST(SoftwareCanvas, SkippingClearBlocksDrawsWhatReadingEveryTexelDraws) {
 TEST(SoftwareCanvas, QuadEdgesReadTheTexelsThePlainPathReads) {
     std::mt19937 rng(5);
     std::vector<std::shared_ptr<engine::Texture>> textures;
-    for (const auto [w, h] : {std::pair{5, 4}, std::pair{37, 29}, std::pair{120, 90}}) {
+    for (const auto& [w, h] : {std::pair{5, 4}, std::pair{37, 29}, std::pair{120, 90}}) {
         std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
         for (auto& p : px) p = 0xFF000000u | (rng() & 0xFFFFFFu);
         textures.push_back(std::make_shared<engine::Texture>(w, h, std::move(px)));
