@@ -188,6 +188,17 @@ function startGame(command, outDir, openedFile) {
   return game;
 }
 
+// The game hands the address to a detached opener and goes on, so the line can land a little
+// after the log says the game is serving: wait for it, then a moment more to catch a second one.
+async function readOpened(openedFile, seconds) {
+  const read = () => (fs.existsSync(openedFile) ? fs.readFileSync(openedFile, 'utf8').trim() : '');
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  for (let waited = 0; read() === '' && waited < seconds * 1000; waited += 50) await pause(50);
+  await pause(300);
+  const text = read();
+  return text === '' ? [] : text.split('\n');
+}
+
 function lastMatch(text, pattern) {
   let found = null;
   for (const m of text.matchAll(pattern)) found = m;
@@ -216,7 +227,7 @@ async function gameMain() {
     if (typeof authorization !== 'string' || authorization === '') fail('the player has no stored authorization');
     const backendKey = fs.readFileSync(path.join(dataDir, 'backend', 'signing_key'), 'utf8').trim();
     const pageUrl = base + sha1(authorization + joinArgs({ timestamp, user_id: userId }) + backendKey);
-    const opened = fs.existsSync(openedFile) ? fs.readFileSync(openedFile, 'utf8').trim().split('\n') : [];
+    const opened = await readOpened(openedFile, 30);
     expect(opened.length === 1 && opened[0] === pageUrl,
       `the game opened the cash-out address once, signed as recomputed (opened: ${JSON.stringify(opened)})`);
 
