@@ -32,8 +32,8 @@ void UpdatePanel::InitElement(engine::GameObject*) {
     // The grey "Later" of a forced update answers with its sound and nothing else.
     OnClick(CancleGrayBtn, nullptr);
     OnClick(CancleRedBtn, [this] { Skip(); });
-    OnClick(UpdateRedBtn, [this] { Update(); });
-    OnClick(UpdateRedBtn2, [this] { Update(); });
+    OnClick(UpdateRedBtn, [this] { OpenStore(); });
+    OnClick(UpdateRedBtn2, [this] { OpenStore(); });
     SetActive(CancleRedBtn, false);
     SetActive(UpdateRedBtn2, false);
     RegisterCMD(ui::UICommands::UpdateVersion, [this](const ui::UIArgs& args) { UpdateVersion(args); });
@@ -60,7 +60,7 @@ void UpdatePanel::Skip() {
     if (IngroeUpdateEvent) IngroeUpdateEvent();
 }
 
-void UpdatePanel::Update() {
+void UpdatePanel::OpenStore() {
     engine::Preferences::SetString(PREF_KEY, localVersion);
     engine::Preferences::Save();
     if (!engine::OpenUrl(updateUrl)) common::LogWarning("UpdatePanel: the store address could not be opened: " + updateUrl);

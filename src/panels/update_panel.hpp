@@ -39,7 +39,8 @@ public:
 
 private:
     void Skip();
-    void Update();
+    // The update buttons: note the offered version and open the store page.
+    void OpenStore();
 };
 
 }  // namespace panels

@@ -180,6 +180,8 @@ TEST_F(PanelsTest, AnOptionalUpdateCanBeSkippedAndAForcedOneCannot) {
     EXPECT_FALSE(Shown(dialog, "root/panel/CancleRedBtn"));
     EXPECT_FALSE(Shown(dialog, "root/panel/UpdateBtn"));
     EXPECT_TRUE(Shown(dialog, "root/panel/UpdateBtn2"));
+    StepSeconds(0.5f);
+    EXPECT_TRUE(opened.empty()) << "the store opens on a press, not while the dialog is up";
     ButtonAt(dialog, "root/panel/CancleGrayBtn")->Click();
     EXPECT_TRUE(Shown(dialog)) << "a forced update stays";
     ButtonAt(dialog, "root/panel/UpdateBtn2")->Click();
