@@ -159,14 +159,11 @@ bool CheckShot(const ServerConfig& config, PlayerRecord& player, RuleState& rule
             return Fail(reason, "a shot cannot pay type " + std::to_string(prize.type));
         }
     }
-    // The game settled this shot whatever is credited for it: the mirror of
-    // its rules moves on either way, as the game's own count did.
+    // Only a credited shot moves the mirror on: points toward prop time cost
+    // a ball each, as they do in the game, and a refused report buys nothing.
     RuleState updatedRules = rules;
     const ShotRuling ruling = AdvanceShot(updatedRules, report.bubbleNum, sawDollars, dollars, player.money);
-    auto refuse = [&](std::string text) {
-        rules = updatedRules;
-        return Fail(reason, std::move(text));
-    };
+    auto refuse = [&](std::string text) { return Fail(reason, std::move(text)); };
     if (!ruling.refusal.empty()) return refuse(ruling.refusal);
     if (dollars.units > 0 && !ruling.dollarsAllowed)
         return refuse("no bubble carries a dollar in a prop time that starts at a balance of $" + player.money.Text());

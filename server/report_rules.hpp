@@ -66,7 +66,7 @@ struct ReportContext {
 
 // Credits `player` when the report is possible; otherwise leaves the player
 // unchanged and returns false with the reason. `rules` moves on with every
-// shot the game settled, credited or not, and with every credited spin.
+// credited report.
 bool ApplyRewardReport(const ServerConfig& config, PlayerRecord& player, RuleState& rules,
                        const RewardReport& report, const ReportContext& context,
                        std::string& reason);
