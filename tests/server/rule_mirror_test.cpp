@@ -189,17 +189,9 @@ protected:
         return config;
     }
 
+    // The status of a new withdrawal of the cheapest offer.
     int WithdrawalStatus() {
-        std::string ts = Now();
-        std::map<std::string, std::string> link = {
-            {"user_id", id}, {"timestamp", ts}, {"signature", servertest::Sign(token, {{"timestamp", ts}, {"user_id", id}})}};
-        const std::string formToken = servertest::FormTokenOf(client->Get("/api/withdraw/verify", link, "", false).text);
-        std::map<std::string, std::string> form = link;
-        form["cash_id"] = "7";
-        form["address"] = "player@example.com";
-        form["form_token"] = formToken;
-        auto posted = client->PostForm("/api/withdraw/verify", form, {{"Origin", "null"}});
-        EXPECT_EQ(posted.status, 303);
+        EXPECT_EQ(servertest::RequestWithdrawal(*client, id, token, server.now.load(), 7), 303);
         auto history = client->Post("/api/withdraw/history", {}, token);
         return history.body["data"][0]["status"].get<int>();
     }
