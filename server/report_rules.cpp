@@ -163,22 +163,19 @@ bool CheckShot(const ServerConfig& config, PlayerRecord& player, RuleState& rule
     // a ball each, as they do in the game, and a refused report buys nothing.
     RuleState updatedRules = rules;
     const ShotRuling ruling = AdvanceShot(updatedRules, report.bubbleNum, sawDollars, dollars, player.money);
-    auto refuse = [&](std::string text) { return Fail(reason, std::move(text)); };
-    if (!ruling.refusal.empty()) return refuse(ruling.refusal);
-    if (dollars.units > 0 && !ruling.dollarsAllowed)
-        return refuse("no bubble carries a dollar in a prop time that starts at a balance of $" + player.money.Text());
+    if (!ruling.refusal.empty()) return Fail(reason, ruling.refusal);
 
     Micros rate = Micros::FromDouble(std::max(config.matchCoin, config.fallCoin));
     if (coins > rate.Times(report.bubbleNum))
-        return refuse("coins " + coins.Text() + " above " + std::to_string(report.bubbleNum) + " bubbles x " +
+        return Fail(reason, "coins " + coins.Text() + " above " + std::to_string(report.bubbleNum) + " bubbles x " +
                       rate.Text());
     // Each dollar bubble of prop time pays 0.01.
     if (dollars > kPropTimeDollar.Times(report.bubbleNum))
-        return refuse("prop-time dollars " + dollars.Text() + " above " + std::to_string(report.bubbleNum) +
+        return Fail(reason, "prop-time dollars " + dollars.Text() + " above " + std::to_string(report.bubbleNum) +
                       " bubbles x 0.01");
     PlayerRecord updated = player;
-    if (!SpendBall(updated, config, context.now)) return refuse("no ball left for the shot");
-    if (!WithinDailyCaps(config, updatedRules, report.prizes, reason)) return refuse(reason);
+    if (!SpendBall(updated, config, context.now)) return Fail(reason, "no ball left for the shot");
+    if (!WithinDailyCaps(config, updatedRules, report.prizes, reason)) return false;
     updated.chips += coins;
     updated.money += dollars;
     updated.luckyCount = std::min(updated.luckyCount + report.bubbleNum, config.luckyFreeCondition);

@@ -19,13 +19,26 @@ void ReadNumber(const Json& object, const char* key, T& out) {
 void StartPropTime(RuleState& rules, Micros money) {
     rules.propPoints = 0;
     rules.propShotsLeft = kMaxPropTimeShots;
-    rules.propDollars = common::DollarChanceAt(money.ToDouble()) > 0;
+    // At a balance where no bubble gets a dollar the prop time pays none.
+    rules.propDollarsLeft = common::DollarChanceAt(money.ToDouble()) > 0 ? kMaxPropTimeDollars : Micros{};
     rules.lastPropBubbles = -1;
 }
 
 void EndPropTime(RuleState& rules) {
     rules.propShotsLeft = -1;
     rules.lastPropBubbles = -1;
+}
+
+// Takes a prop-time shot's dollars from what its prop time can pay.
+void PayPropDollars(RuleState& rules, Micros dollars, ShotRuling& ruling) {
+    if (dollars > rules.propDollarsLeft) {
+        ruling.refusal = rules.propDollarsLeft.units == 0 && dollars.units > 0
+                             ? "no bubble carries a dollar in this prop time"
+                             : "prop-time dollars " + dollars.Text() + " above the $" +
+                                   rules.propDollarsLeft.Text() + " this prop time can still pay";
+        return;
+    }
+    rules.propDollarsLeft -= dollars;
 }
 
 }  // namespace
@@ -45,7 +58,7 @@ RuleState RuleState::Parse(const std::string& text) {
     ReadNumber(json, "fruits", rules.fruitsToday);
     ReadNumber(json, "coins", rules.coinsToday.units);
     ReadNumber(json, "dollars", rules.dollarsToday.units);
-    if (auto it = json.find("prop_dollars"); it != json.end() && it->is_boolean()) rules.propDollars = it->get<bool>();
+    ReadNumber(json, "prop_dollars", rules.propDollarsLeft.units);
     if (auto it = json.find("known"); it != json.end() && it->is_boolean()) rules.known = it->get<bool>();
     if (auto it = json.find("prizes"); it != json.end() && it->is_object())
         for (auto bin = it->begin(); bin != it->end(); ++bin)
@@ -59,7 +72,7 @@ std::string RuleState::Dump() const {
     json["known"] = known;
     json["points"] = propPoints;
     json["prop_left"] = propShotsLeft;
-    json["prop_dollars"] = propDollars;
+    json["prop_dollars"] = propDollarsLeft.units;
     json["last_prop"] = lastPropBubbles;
     json["day"] = day;
     json["balls"] = ballsToday;
@@ -89,21 +102,21 @@ ShotRuling AdvanceShot(RuleState& rules, int bubbles, bool propShaped, Micros do
         if (propShaped && rules.propShotsLeft > 0) {
             --rules.propShotsLeft;
             rules.lastPropBubbles = bubbles;
-            ruling.dollarsAllowed = rules.propDollars;
+            PayPropDollars(rules, dollars, ruling);
             return ruling;
         }
         // The bar ran out. The dollars that broke just before it go up with
         // the next shot, which the game settles outside prop time: its points
         // count. That shot is either this one (the prop time already held all
         // the shots it can) or the latest prop-time claim.
-        const bool propDollars = rules.propDollars;
         const int last = rules.lastPropBubbles;
-        EndPropTime(rules);
         if (propShaped) {
+            PayPropDollars(rules, dollars, ruling);
+            EndPropTime(rules);
             rules.propPoints = common::PropTimePointsAfter(0, bubbles);
-            ruling.dollarsAllowed = propDollars;
             return ruling;
         }
+        EndPropTime(rules);
         rules.propPoints = last >= 0 ? common::PropTimePointsAfter(0, last) : 0;
     }
 

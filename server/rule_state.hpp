@@ -31,7 +31,7 @@ struct RuleState {
     bool known = true;
     int propPoints = 0;        // toward prop time, as the game counts them
     int propShotsLeft = -1;    // prop-time shots still possible; -1 outside prop time
-    bool propDollars = false;  // whether bubbles of this prop time can carry dollars
+    Micros propDollarsLeft;    // what this prop time's dollar bubbles can still pay
     int lastPropBubbles = -1;  // the latest prop-time shot, which may have been the
                                // first after the bar ran out (see AdvanceShot)
 
@@ -54,9 +54,8 @@ constexpr int kSpinShotBubbles = 7;
 
 // How a settled shot stands under the rules.
 struct ShotRuling {
-    bool dollarsAllowed = false;  // dollars at most the bubbles x $0.01
-    bool spinEarned = false;      // the shot offers the turntable
-    std::string refusal;          // set when the shot claims what the rules never give
+    bool spinEarned = false;  // the shot offers the turntable
+    std::string refusal;      // set when the shot claims what the rules never give
 };
 
 // The most prop-time shots one prop time can hold. Prop time lasts 60 seconds
@@ -64,11 +63,17 @@ struct ShotRuling {
 // the bomb's blast and the next ball take longer than that), so a fair game
 // never comes near; a script that keeps claiming prop-time dollars stops here.
 constexpr int kMaxPropTimeShots = 60;
+// The most one prop time's dollar bubbles pay. A fair prop time clears a few
+// bubbles a shot with its bombs (the end-to-end game's paid $0.05 a shot), so
+// a minute of it stays near $3 even at one shot a second; the budget leaves
+// room for a lucky board and stops a script that claims a full board a shot.
+constexpr Micros kMaxPropTimeDollars = Micros::Whole(10);
 
 // Moves `rules` past a settled shot of `bubbles` whose report claims prop time
 // (`propShaped`: it carries a dollar amount, as the game's prop-time shots
-// do) with `dollars`, at the player's money balance before it; returns what
-// the shot may be credited.
+// do) with `dollars`, at the player's money balance before it; says whether
+// the rules allow those dollars and whether the shot earns a spin. (The
+// bubbles x $0.01 bound of each shot is the caller's.)
 ShotRuling AdvanceShot(RuleState& rules, int bubbles, bool propShaped, Micros dollars, Micros money);
 
 }  // namespace server
