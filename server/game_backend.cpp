@@ -198,6 +198,7 @@ GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std:
             player.chips = Micros::FromDouble(config_.startChips);
             player.money = Micros::FromDouble(config_.startMoney);
             player.createdAt = now;
+            player.rulesJson = RuleState{}.Dump();
             FillBalls(player, config_, now);
             player.id = session.InsertPlayer(player);
             common::LogInfo("vexel-server: new player " + std::to_string(player.id));
@@ -330,9 +331,9 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
     }
     if (reports.tooMany) return TooManyReports();
     // The signature covers only the device id and the time, so it cannot tell
-    // whose reports these are: only the player's own authorization can. The
-    // game clears its pending reports on any reply, so without one they are
-    // confirmed and credit nothing.
+    // whose reports these are: only the player's own authorization can.
+    // Without one nothing is credited and nothing confirmed: the game keeps
+    // its reports on an error and sends them again once it has logged in.
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
     const std::vector<std::int64_t> guids = reports.Guids();
     storage_.RunFor(hash, [&](StorageSession& session) {
@@ -347,12 +348,9 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
         out.tag["opportunity_ad_healthy"] = player->adRefillsLeft;
     });
     if (out.playerId == 0) {
-        Json confirmed = Json::array();
-        for (const PreparedReport& entry : reports.entries) confirmed.push_back(entry.report.guid);
-        out.data = Json::object();
-        out.data["success_guid"] = std::move(confirmed);
-        common::LogWarning("vexel-server: login report without a valid authorization: " +
-                           std::to_string(reports.entries.size()) + " reports confirmed, none credited");
+        out = Outcome{};
+        out.code = kCodeBadAuthorization;
+        out.message = "the authorization is not valid: log in, then send the reports again";
         return out;
     }
     LogWarnings(out.playerId, reports, out.warnings);
@@ -384,7 +382,6 @@ GameBackend::PreparedReports GameBackend::PrepareReports(const std::string& rewa
             prepared.unconfirmed.push_back(std::move(entry.reason));
             continue;
         }
-        entry.body = Clip(reports[i].dump());
         prepared.entries.push_back(std::move(entry));
     }
     // Reports apply in the order the game made them: a ball won on the
@@ -414,6 +411,7 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
                                 std::vector<std::string>& warnings) const {
     ReportContext context;
     context.now = now;
+    RuleState rules = RuleState::Parse(player.rulesJson);
     bool frozenKnown = false;
     Json confirmed = Json::array();
     for (const PreparedReport& entry : reports.entries) {
@@ -423,12 +421,12 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
         if (std::find(handled.begin(), handled.end(), guid) != handled.end()) continue;
         if (entry.valid && entry.report.origin != 1 && !frozenKnown) {
             for (const auto& w : session.ListWithdrawals(player.id))
-                if (w.freezeType == 1 && (w.status == 1 || w.status == 2 || w.status == 103))
+                if (w.freezeType == 1 && WithdrawalOpen(w.status))
                     context.frozenMoney += w.freezeAmount;
             frozenKnown = true;
         }
         std::string reason = entry.reason;
-        bool credited = entry.valid && ApplyRewardReport(config_, player, entry.report, context, reason);
+        bool credited = entry.valid && ApplyRewardReport(config_, player, rules, entry.report, context, reason);
         if (!credited)
             warnings.push_back("vexel-server: player " + std::to_string(player.id) + " report " +
                                std::to_string(guid) + " not credited: " + reason);
@@ -438,12 +436,12 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
         record.origin = entry.report.origin;
         record.credited = credited;
         record.reason = credited ? "" : reason;
-        record.body = entry.body;
         record.handledAt = now;
         session.InsertReport(record);
         handled.push_back(guid);
         player.lastGuid = std::max(player.lastGuid, guid);
     }
+    player.rulesJson = rules.Dump();
     Json data = Json::object();
     data["success_guid"] = std::move(confirmed);
     return data;

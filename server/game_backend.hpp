@@ -48,7 +48,6 @@ private:
         RewardReport report;
         bool valid = false;
         std::string reason;
-        std::string body;  // as it is kept
     };
     struct PreparedReports {
         bool isList = false;

@@ -19,6 +19,8 @@
 //   checkpoint     level regions, sent as is
 //   ad_worth       {"default": number, "ad_source": {name: number}}
 //   day_offset_seconds  where the day boundary sits, seconds east of UTC midnight
+//   daily_caps     optional, {"balls", "coins", "dollars", "fruits"}: the most
+//                  of each a player's reports may be credited in one day
 #pragma once
 
 #include <cstdint>
@@ -60,6 +62,17 @@ struct CashOffer {
     std::string icon;
 };
 
+// What one player's reports may be credited in one day, whatever the tables
+// say. The game's own randomness (which prize, whether the wheel showed)
+// cannot be checked claim by claim, so these bound the whole; the defaults sit
+// far above a day of fair play (a spin needs an advert, a shot needs a ball).
+struct DailyCaps {
+    int balls = 2'000;
+    double coins = 2'000'000;
+    double dollars = 200;
+    int fruits = 100;
+};
+
 struct ServerConfig {
     int upgrade = 0;
     std::string latestVersion;
@@ -92,6 +105,7 @@ struct ServerConfig {
     double adWorthDefault = 0;
     std::map<std::string, double> adWorthBySource;
     std::int64_t dayOffsetSeconds = 0;
+    DailyCaps dailyCaps;
 
     // Sent as the configuration and login replies carry them.
     common::Json adUnit;

@@ -1,3 +1,5 @@
+// vexel-server admin SUBCOMMAND --db ... runs one operator command instead
+// (see admin_command.hpp).
 // vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N]
 //              [--token-secret-file FILE] [--listen HOST:PORT]
 //              [--general-listen HOST:PORT] --signing-key-file FILE
@@ -17,6 +19,7 @@
 
 #include "common/log.hpp"
 #include "common/request_signature.hpp"
+#include "server/admin_command.hpp"
 #include "server/reference_server.hpp"
 
 namespace {
@@ -24,7 +27,8 @@ namespace {
 void Usage() {
     std::cerr << "usage: vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N] "
                  "[--token-secret-file FILE] [--listen HOST:PORT] [--general-listen HOST:PORT] "
-                 "--signing-key-file FILE\n";
+                 "--signing-key-file FILE\n"
+                 "       vexel-server admin list|show|pay|refuse|hold|release ... --db FILE (admin --help)\n";
 }
 
 bool ParseHostPort(const std::string& text, std::string& host, int& port) {
@@ -63,6 +67,7 @@ bool ReadSigningKey(const std::string& path, std::string& key, std::string& erro
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "admin") return server::RunAdmin(argc - 2, argv + 2, std::cout, std::cerr);
     server::ServerOptions options;
     options.databasePath = "vexel-server.db";
     std::string configPath, keyPath;

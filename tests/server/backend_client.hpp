@@ -91,6 +91,20 @@ inline std::string FormTokenOf(const std::string& html) {
     return html.substr(at, html.find('"', at) - at);
 }
 
+// Requests offer `cashId` through the player's cash-out page, as the page's
+// own form does; the HTTP status of the form's answer (303 when taken).
+inline int RequestWithdrawal(BackendClient& client, const std::string& userId, const std::string& token,
+                             std::int64_t now, int cashId) {
+    const std::string ts = std::to_string(now);
+    std::map<std::string, std::string> link = {
+        {"user_id", userId}, {"timestamp", ts}, {"signature", Sign(token, {{"timestamp", ts}, {"user_id", userId}})}};
+    std::map<std::string, std::string> form = link;
+    form["form_token"] = FormTokenOf(client.Get("/api/withdraw/verify", link, "", false).text);
+    form["cash_id"] = std::to_string(cashId);
+    form["address"] = "player@example.com";
+    return client.PostForm("/api/withdraw/verify", form, {{"Origin", "null"}}).status;
+}
+
 // A server on free loopback ports with a clock the test moves.
 struct RunningServer {
     explicit RunningServer(std::optional<server::ServerConfig> config = std::nullopt, int threads = 4,

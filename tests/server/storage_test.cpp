@@ -214,7 +214,6 @@ TEST_P(Store, AReportRacingThroughTwoStoresIsKeptOnce) {
                     report.playerId = id;
                     report.guid = guid;
                     report.credited = true;
-                    report.body = "{}";
                     session.InsertReport(report);
                     inserted = true;
                 });
@@ -246,7 +245,6 @@ TEST_P(Store, AReportRequestFindsItsPlayerAndTheReportsKeptBefore) {
             server::ReportRecord report;
             report.playerId = owner;
             report.guid = guid;
-            report.body = "{}";
             session.InsertReport(report);
         }
     });
@@ -299,7 +297,6 @@ TEST_P(Store, AReportRequestFindsItsPlayerAndTheReportsKeptBefore) {
                     server::ReportRecord report;
                     report.playerId = player->id;
                     report.guid = guid;
-                    report.body = "{}";
                     session.InsertReport(report);
                     inserted = true;
                 });
