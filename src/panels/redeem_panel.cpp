@@ -11,6 +11,7 @@
 #include "economy/statistic_modul.hpp"
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
+#include "engine/services/http_client.hpp"
 #include "engine/services/url_opener.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -93,7 +94,9 @@ std::string GiftCardData::ToString() const {
 std::vector<GiftCardData> RedeemData::ReadCashList(const common::Json& list) {
     std::vector<GiftCardData> out;
     if (list.is_array()) {
-        for (const common::Json& o : list) {
+        const std::size_t count = common::EntriesToRead(list, kMaxCashOffers, "the cash offers");
+        for (std::size_t i = 0; i < count; ++i) {
+            const common::Json& o = list[i];
             if (!o.is_object()) continue;
             int type = 0, id = 0;
             if (!IntMember(o, "in_type", type) || !IntMember(o, "id", id)) {
@@ -229,11 +232,14 @@ std::string RedeemPanel::CashOutAddress() {
     const std::string userId = util->GetUserID();
     const std::string signature =
         common::CashoutSignature(util->GetAuthorization(), userId, timestamp, util->GetURLSignAuthStr());
-    const std::string base = util->GetAPI(net::RequestUrl::webCashout) + "?" + "user_id=" + userId + "&" +
-                             "timestamp=" + timestamp + "&" + "signature=";
+    // Every value is percent-encoded: a user id holding "#" or "&" would
+    // otherwise move the time stamp and signature out of the query.
+    using engine::HttpClient;
+    const std::string base = util->GetAPI(net::RequestUrl::webCashout) + "?" +
+                             HttpClient::EncodeForm({{"user_id", userId}, {"timestamp", timestamp}}) + "&signature=";
     // The signature lets anyone holding the address see the page: it stays out of the log.
     common::LogInfo("cash-out page " + base + "(signature)");
-    return base + signature;
+    return base + HttpClient::UrlEncode(signature);
 }
 
 void RedeemPanel::InitElement(engine::GameObject* parent) {

@@ -109,17 +109,25 @@ TEST_F(RedeemTest, EachCardRefusesUntilItsPriceIsCovered) {
 }
 
 TEST_F(RedeemTest, AnAffordableCardOpensTheSignedCashOutPage) {
+    // The user id comes from the backend: whatever it holds, it stays inside
+    // its query value and the signature covers it as sent.
+    const std::pair<std::string, std::string> ids[] = {{"77", "77"}, {"a#b&c=d %", "a%23b%26c%3Dd%20%25"}};
     Redeem();
     stats->ChangeCurrencyToValue(CurrencyType::money, 12.25f, 0);
     economy::GameManager::Instance->cash_switch = true;
     UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
-    Card(1)->cardBtn->Click();
-    ASSERT_EQ(opened.size(), 1u);
-    const std::string expected = common::Sha1Hex(util.authorization + "timestamp=" + util.timestamp + "&user_id=" +
-                                                 util.userId + util.signKey, common::HexCase::Lower);
-    EXPECT_EQ(opened[0], util.cashoutPage + "?user_id=77&timestamp=1700000000&signature=" + expected);
-    EXPECT_EQ(expected.size(), 40u);
-    EXPECT_FALSE(Logged(expected, common::LogLevel::Info)) << "the signed address stays out of the log";
+    for (const auto& [userId, encoded] : ids) {
+        SCOPED_TRACE(userId);
+        opened.clear();
+        util.userId = userId;
+        Card(1)->cardBtn->Click();
+        ASSERT_EQ(opened.size(), 1u);
+        const std::string expected = common::Sha1Hex(util.authorization + "timestamp=" + util.timestamp + "&user_id=" +
+                                                     util.userId + util.signKey, common::HexCase::Lower);
+        EXPECT_EQ(opened[0], util.cashoutPage + "?user_id=" + encoded + "&timestamp=1700000000&signature=" + expected);
+        EXPECT_EQ(expected.size(), 40u);
+        EXPECT_FALSE(Logged(expected, common::LogLevel::Info)) << "the signed address stays out of the log";
+    }
 }
 
 TEST_F(RedeemTest, OpenedFromAPanelItLiesJustAboveIt) {
