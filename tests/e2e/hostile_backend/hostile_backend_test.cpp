@@ -49,11 +49,14 @@ const std::string kKey = "E2eKey0123456789abcdefghijklmnop";
 constexpr double kMaxPeakMb = 700;
 constexpr std::uintmax_t kMaxLogBytes = 4u << 20;
 
+// The table; VEXEL_HOSTILE_CASES names another one (trying out new rows).
 Json LoadCases() {
+    const char* other = std::getenv("VEXEL_HOSTILE_CASES");
+    const std::string path = other ? other : VEXEL_HOSTILE_CASES;
     Json cases;
     std::string error;
-    if (!common::TryParseJson(e2e::ReadFile(VEXEL_HOSTILE_CASES), cases, &error) || !cases.is_array())
-        throw std::runtime_error(std::string(VEXEL_HOSTILE_CASES) + ": " + error);
+    if (!common::TryParseJson(e2e::ReadFile(path), cases, &error) || !cases.is_array())
+        throw std::runtime_error(path + ": " + error);
     return cases;
 }
 

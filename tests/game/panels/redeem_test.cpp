@@ -47,6 +47,13 @@ TEST(CashList, DropsOffersWithoutStockAndAlwaysEndsWithTheFruitOffer) {
     EXPECT_EQ(panels::RedeemData::ReadCashList(common::Json::array()).size(), 1u) << "never an empty card list";
 }
 
+TEST(CashList, ReadsNoMoreOffersThanItsBound) {
+    common::Json list = common::Json::array();
+    for (int i = 0; i < 5000; ++i)
+        list.push_back({{"id", i}, {"in_type", 1}, {"in_amount", "1"}, {"out_amount", "1"}, {"name", "n"}, {"amount", "9"}});
+    EXPECT_EQ(panels::RedeemData::ReadCashList(list).size(), panels::RedeemData::kMaxCashOffers + 1);  // and the fruit card
+}
+
 class RedeemTest : public PanelsTest {
 protected:
     panels::RedeemPanel& Redeem() {
@@ -243,6 +250,10 @@ TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
     Deliver(InnerMessageType::WithdrawHistory, common::Json::object({{"not", "a list"}}));
     EXPECT_EQ(shownRows(), 0);
     EXPECT_TRUE(Shown(history->gameObject(), "root/nohistory"));
+
+    // A history far longer than any player's gets a row for each record up to the bound.
+    Deliver(InnerMessageType::WithdrawHistory, Records(static_cast<int>(panels::TransactionData::kMaxRows) + 300));
+    EXPECT_EQ(shownRows(), static_cast<int>(panels::TransactionData::kMaxRows));
 }
 
 TEST_F(PanelsTest, TheHistoryScrollsOnlyWhenItsRowsOverflow) {
