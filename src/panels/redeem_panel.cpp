@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
 #include "common/number_format.hpp"
 #include "common/request_signature.hpp"
 #include "economy/currency.hpp"
@@ -100,7 +101,8 @@ std::vector<GiftCardData> RedeemData::ReadCashList(const common::Json& list) {
             if (!o.is_object()) continue;
             int type = 0, id = 0;
             if (!IntMember(o, "in_type", type) || !IntMember(o, "id", id)) {
-                common::LogWarning("RedeemData: a cash offer without a whole-number in_type or id is left out: " + o.dump());
+                common::LogWarning("RedeemData: a cash offer without a whole-number in_type or id is left out: " +
+                                   common::LogExcerpt(o.dump(-1, ' ', false, common::Json::error_handler_t::replace)));
                 continue;
             }
             const std::string stock = Member(o, "amount");
@@ -199,7 +201,7 @@ void RedeemCard::OnClickBackBtn() {
     // Compared exactly, in millionths: a balance of 9.99 never covers 10.
     economy::Micros cost = 0;
     if (!economy::ParseMicros(_data.cost, cost)) {
-        common::LogWarning("RedeemCard: the offer's cost is not a number: " + _data.ToString());
+        common::LogWarning("RedeemCard: the offer's cost is not a number: " + common::LogExcerpt(_data.ToString()));
         return;
     }
     economy::Micros balance = 0;
