@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
 #include "common/random.hpp"
 #include "common/request_signature.hpp"
 #include "engine/preferences.hpp"
@@ -22,7 +23,10 @@ using ui::UICommands;
 
 InnerMessageCenter* g_current = nullptr;
 
-std::string Dump(const Json& j) { return HideSecrets(j).dump(-1, ' ', false, Json::error_handler_t::replace); }
+// A value for the log: secrets hidden, cut to an excerpt.
+std::string Dump(const Json& j) {
+    return common::LogExcerpt(HideSecrets(j).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 bool ParseWhole(const Json& value, long long& out) {
     const std::string text = common::TextForm(value);
@@ -206,7 +210,7 @@ void InnerMessageCenter::Loggin() {
 void InnerMessageCenter::GetConfig() { Send(RequestUrl::getConfig, {{"version", util->GetCommunicateVersionCode()}}, 20); }
 
 void InnerMessageCenter::PlayerLoginReceiveResult(const QzRequestMsg& msg) {
-    common::LogInfo("login reply: " + msg.ToString());
+    common::LogInfo("login reply: " + common::LogExcerpt(msg.ToString()));
     const Json& data = msg.data;
     if (!data.is_object()) throw BadReply{"login data is not an object"};
     const std::string userId = common::TextForm(Need(data, "user_id"));
