@@ -1,5 +1,6 @@
 #include "common/number_format.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +51,16 @@ std::string FormatMoney(double value) {
     }
     if (out == "-0") out = "0";
     return out;
+}
+
+std::string FormatDollars(double value) {
+    std::string digits = FormatFixed(value, 2);
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    const std::size_t point = digits.find('.');
+    for (std::size_t i = point == std::string::npos ? digits.size() : point; i > 3 && std::isdigit(static_cast<unsigned char>(digits[i - 4])); i -= 3)
+        digits.insert(i - 3, ",");
+    return (negative ? "-$" : "$") + digits;
 }
 
 std::string FloatText(float value) {

@@ -82,7 +82,7 @@ std::string Reward::IconName() const {
 std::string Reward::ShowText() const {
     const int v = static_cast<int>(category);
     if (category == RewardCategory::chip) return common::FormatN0(amount);
-    if (category == RewardCategory::money) return "$" + common::FormatMoney(amount);
+    if (category == RewardCategory::money) return common::FormatDollars(amount);
     if (v >= 2001 && v <= 2999) return "+" + std::to_string(static_cast<long long>(amount));
     if (v <= 3000) return common::FloatText(amount);
     return std::to_string(static_cast<long long>(amount));

@@ -1,5 +1,6 @@
 #include "panels/redeem_panel.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/log.hpp"
@@ -40,6 +41,12 @@ economy::StatisticModul* Stats() { return economy::StatisticModul::Instance; }
 float DollarBalance() { return Stats() ? Stats()->Dollar().CurrentCurrency() : 0.0f; }
 float CoinBalance() { return Stats() ? Stats()->Coin().CurrentCurrency() : 0.0f; }
 std::string CoinText(float coins) { return common::FormatN0(std::trunc(static_cast<double>(coins))); }
+
+// An offer's price as its card shows it: whole dollars read as a card's
+// denomination ("$100"), anything else with its cents.
+std::string DollarPrice(double dollars) {
+    return dollars == std::trunc(dollars) ? "$" + common::FormatN0(dollars) : common::FormatDollars(dollars);
+}
 
 // A text member as written (numbers in their text form); "" when absent.
 std::string Member(const common::Json& object, const char* key) {
@@ -133,6 +140,7 @@ void RedeemCard::BindChildren() {
     engine::GameObject* self = gameObject();
     icon = Bind<engine::Image>(self, "amountBack/icon", "RedeemCard");
     moneyText = Bind<engine::Text>(self, "amountBack/moneyText", "RedeemCard");
+    progress = Bind<engine::Image>(self, "amountBack/fill", "RedeemCard");
     tip = Bind<engine::Text>(self, "tip", "RedeemCard");
     outText = Bind<engine::Text>(self, "outText", "RedeemCard");
     card = Bind<engine::Image>(self, "card", "RedeemCard");
@@ -142,47 +150,68 @@ void RedeemCard::BindChildren() {
 void RedeemCard::Init(const GiftCardData& data) {
     BindChildren();
     _data = data;
+    m_price = 0;
+    if (economy::Micros cost = 0; economy::ParseMicros(data.cost, cost)) m_price = economy::FromMicros(cost);
     SetText(tip, data.name);
     std::string iconName = "chip_icon";
-    std::string amount = data.cost;
     switch (data.cardType) {
-        case kMoneyCard:
-            iconName = economy::RewardDatas::GetMoneyRewardIconName(false);
-            amount = common::FormatMoney(DollarBalance());
-            break;
-        case kCoinCard: amount = CoinText(CoinBalance()); break;
+        case kMoneyCard: iconName = economy::RewardDatas::GetMoneyRewardIconName(false); break;
         case kFruit20Card:
         case kFruit25Card: iconName = "fruits"; break;
         default: break;
     }
     if (icon) icon->SetSprite(data.cardType == kSlotsCard ? PanelSprite("Common/slots_icon") : RewardIcon(iconName));
-    SetText(moneyText, amount);
+    switch (data.cardType) {
+        case kMoneyCard: ShowProgress(DollarBalance()); break;
+        case kCoinCard: ShowProgress(CoinBalance()); break;
+        default:
+            SetText(moneyText, data.cost);
+            if (progress) progress->SetFillAmount(0);
+            break;
+    }
     const char* face = data.icon == "AMAZON" ? "MainUI/Redeem/a" : data.icon == "PAYPAL" ? "MainUI/Redeem/p"
                        : data.icon == "MONEY"                    ? "MainUI/Redeem/$"
                                                                  : nullptr;
     if (card && face) card->SetSprite(PanelSprite(face));
-    SetText(outText, "$" + data.value);
+    economy::Micros payout = 0;
+    SetText(outText, economy::ParseMicros(data.value, payout) ? DollarPrice(economy::FromMicros(payout)) : "$" + data.value);
     if (!m_wired) {
         OnClick(cardBtn, [this] { OnClickBackBtn(); });
         m_wired = true;
     }
 }
 
+void RedeemCard::ShowProgress(double balance) {
+    const bool money = _data.cardType == kMoneyCard;
+    const std::string have = money ? common::FormatDollars(balance) : CoinText(static_cast<float>(balance));
+    const std::string price = money ? DollarPrice(m_price) : common::FormatN0(m_price);
+    SetText(moneyText, have + " / " + price);
+    if (progress) progress->SetFillAmount(Covered(balance, m_price));
+}
+
+float RedeemCard::Covered(double have, double need) {
+    if (!(need > 0)) return have >= 0 ? 1.0f : 0.0f;
+    return static_cast<float>(std::clamp(have / need, 0.0, 1.0));
+}
+
 void RedeemCard::SetHasFruitNum(int count) {
-    if (_data.cardType == kFruit25Card) SetText(moneyText, std::to_string(count) + "/25");
-    else if (_data.cardType == kFruit20Card) SetText(moneyText, std::to_string(count) + "/20");
+    int need = 0;
+    if (_data.cardType == kFruit25Card) need = 25;
+    else if (_data.cardType == kFruit20Card) need = 20;
     else return;
+    SetText(moneyText, std::to_string(count) + "/" + std::to_string(need));
+    if (progress) progress->SetFillAmount(Covered(count, need));
     m_hasFruitNum = count;
 }
 
 void RedeemCard::SetMoney(float dollars) {
     m_money = dollars;
-    if (_data.cardType == kMoneyCard) SetText(moneyText, common::FormatMoney(dollars));
+    if (_data.cardType == kMoneyCard) ShowProgress(dollars);
 }
 
 void RedeemCard::SetGolds(float coins) {
     m_golds = coins;
-    if (_data.cardType == kCoinCard) SetText(moneyText, CoinText(coins));
+    if (_data.cardType == kCoinCard) ShowProgress(coins);
 }
 
 void RedeemCard::OnClickBackBtn() {
@@ -207,9 +236,10 @@ void RedeemCard::OnClickBackBtn() {
     economy::Micros balance = 0;
     if (Stats()) balance = _data.cardType == kMoneyCard ? Stats()->Dollar().CurrentMicros() : Stats()->Coin().CurrentMicros();
     if (balance < cost) {
-        const std::string shortfall = common::FormatMoney(economy::FromMicros(cost - balance));
-        if (_data.cardType == kMoneyCard) notice(GameText(30004, shortfall));
-        else if (_data.cardType == kCoinCard) notice(GameText(30003, shortfall));
+        // Each in the form the player reads that balance in: "$0.50", "4,991,660".
+        const double shortfall = economy::FromMicros(cost - balance);
+        if (_data.cardType == kMoneyCard) notice(GameText(30004, common::FormatDollars(shortfall)));
+        else if (_data.cardType == kCoinCard) notice(GameText(30003, common::FormatN0(std::ceil(shortfall))));
         return;
     }
     economy::GameManager* game = economy::GameManager::Instance;
@@ -304,7 +334,7 @@ void RedeemPanel::SetCurrency(const ui::UIArgs& args) {
     economy::CurrencyType type{};
     float balance = 0;
     if (!args.Read(0, type) || !args.Read(1, balance)) return;
-    if (type == economy::CurrencyType::money) SetText(dollarText, common::FormatMoney(balance));
+    if (type == economy::CurrencyType::money) SetText(dollarText, common::FormatDollars(balance));
     else if (type == economy::CurrencyType::chip) SetText(coinText, CoinText(balance));
 }
 

@@ -102,6 +102,15 @@ void TransactionItem::BindChildren() {
     outText = Bind<engine::Text>(self, "outText", "TransactionItem");
     timeText = Bind<engine::Text>(self, "timeText", "TransactionItem");
     statusText = Bind<engine::Text>(self, "statusBack/statusText", "TransactionItem");
+    statusBack = Bind<engine::Image>(self, "statusBack", "TransactionItem");
+}
+
+common::Color TransactionItem::StatusColor(int status) {
+    switch (static_cast<TransactionStatus>(status)) {
+        case TransactionStatus::Success: return {0.18f, 0.68f, 0.33f, 1};
+        case TransactionStatus::Failed: return {0.88f, 0.28f, 0.23f, 1};
+        default: return {0.54f, 0.5f, 0.66f, 1};
+    }
 }
 
 void TransactionItem::SetItem(const TransactionDataArg& record) {
@@ -110,8 +119,9 @@ void TransactionItem::SetItem(const TransactionDataArg& record) {
         icon->SetSprite(RewardIcon(record.freeze_type == 1 ? economy::RewardDatas::GetMoneyRewardIconName(false) : "chip_icon"));
     SetText(timeText, record.created_at);
     SetText(infoText, "email: " + record.address);
-    SetText(outText, "$" + common::FormatMoney(record.out_amount) + " - " + record.name);
+    SetText(outText, common::FormatDollars(record.out_amount) + " - " + record.name);
     SetText(statusText, TransactionStatusName(record.status));
+    if (statusBack) statusBack->SetColor(StatusColor(record.status));
 }
 
 void TransactionPanel::InitElement(engine::GameObject*) {

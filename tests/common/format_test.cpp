@@ -11,15 +11,23 @@ TEST(NumberFormat, ThousandsAndMoneyAndShortestFloat) {
         double value;
         const char* n0;
         const char* money;
+        const char* dollars;
     };
     const Case cases[] = {
-        {0, "0", "0"},           {999.5, "1,000", "999.5"},  {1234567.0, "1,234,567", "1234567"},
-        {-1234.5, "-1,235", "-1234.5"}, {0.125, "0", "0.13"},  {2.0, "2", "2"},
-        {0.07, "0", "0.07"},     {-0.001, "0", "0"},
+        {0, "0", "0", "$0.00"},
+        {999.5, "1,000", "999.5", "$999.50"},
+        {1234567.0, "1,234,567", "1234567", "$1,234,567.00"},
+        {-1234.5, "-1,235", "-1234.5", "-$1,234.50"},
+        {0.125, "0", "0.13", "$0.13"},
+        {2.0, "2", "2", "$2.00"},
+        {0.07, "0", "0.07", "$0.07"},
+        {-0.001, "0", "0", "$0.00"},
+        {100, "100", "100", "$100.00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatN0(c.value), c.n0) << c.value;
         EXPECT_EQ(FormatMoney(c.value), c.money) << c.value;
+        EXPECT_EQ(FormatDollars(c.value), c.dollars) << c.value;
     }
     EXPECT_EQ(FloatText(0.1f), "0.1");
     EXPECT_EQ(FloatText(3.0f), "3");

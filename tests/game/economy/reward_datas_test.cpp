@@ -143,8 +143,8 @@ TEST_F(RewardTables, PrizesShowTheirAmountsAndIconsByKind) {
         const char* icon;
     } cases[] = {
         {RewardCategory::chip, 1234, economy::RewardLevel::none, "1,234", "chip_icon"},
-        {RewardCategory::money, 0.5f, economy::RewardLevel::level2, "$0.5", "money_level2_icon"},
-        {RewardCategory::money, 2.0f, economy::RewardLevel::none, "$2", "money_icon"},
+        {RewardCategory::money, 0.5f, economy::RewardLevel::level2, "$0.50", "money_level2_icon"},
+        {RewardCategory::money, 2.0f, economy::RewardLevel::none, "$2.00", "money_icon"},
         {RewardCategory::fruit7, 3, economy::RewardLevel::none, "+3", "fruit7_icon"},
         {RewardCategory::ball, 10, economy::RewardLevel::none, "10", "ball_icon"},
     };

@@ -25,15 +25,7 @@ using ui::UIManager;
 class PanelGallery : public PanelsTest {
 protected:
     void StartBoard() {
-        platform::InstallGameStart();
-        engine::GameStartContext ctx{E(), true, ""};
-        ASSERT_TRUE(engine::GameStart::Run("offline", ctx));
-        StepSeconds(1.0f);
-        auto* game = economy::GameManager::Instance;
-        ASSERT_NE(game, nullptr);
-        center = std::make_unique<net::InnerMessageCenter>(&util);
-        game->util = &util;
-        game->innerMessageCenter = center.get();
+        StartOfflineBoard();
         const char* dir = std::getenv("VEXEL_GALLERY_DIR");
         out = dir && *dir ? dir : m_dir + "/gallery";
         std::filesystem::create_directories(out);

@@ -148,6 +148,10 @@ protected:
         });
         return mgr;
     }
+    // The offline board as a player starts it (real templates, art, ball
+    // view and shooter), with the fake channel and a message centre behind
+    // the game manager.
+    void StartOfflineBoard();
     void Deliver(common::InnerMessageType type, common::Json data) {
         common::InnerMsg msg(std::move(data));
         msg.msgType = type;

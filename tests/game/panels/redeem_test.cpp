@@ -10,6 +10,7 @@
 #include "engine/preferences.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/text.hpp"
@@ -85,18 +86,26 @@ TEST_F(RedeemTest, EachCardRefusesUntilItsPriceIsCovered) {
     UIManager::CallUICmd(UICommands::RefreshAllFruitNum, {19});
     economy::GameManager::Instance->cash_switch = true;
     UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
-    EXPECT_EQ(TextOf(Card(101)->gameObject(), "amountBack/moneyText"), "19/25");
-    EXPECT_EQ(TextOf(Card(3)->gameObject(), "amountBack/moneyText"), "19/20");
-    EXPECT_EQ(TextOf(Card(1)->gameObject(), "amountBack/moneyText"), "9.5");
-    EXPECT_EQ(TextOf(Card(2)->gameObject(), "amountBack/moneyText"), "1,000");
+    // Each card shows what the player has against what it needs, and its bar
+    // fills by that share.
+    struct Bar {
+        int card;
+        std::string text;
+        float fill;
+    };
+    for (const Bar& b : {Bar{101, "19/25", 0.76f}, Bar{3, "19/20", 0.95f}, Bar{1, "$9.50 / $10", 0.95f},
+                         Bar{2, "1,000 / 5,000", 0.2f}, Bar{102, "Slots", 0.0f}}) {
+        EXPECT_EQ(TextOf(Card(b.card)->gameObject(), "amountBack/moneyText"), b.text) << "card " << b.card;
+        EXPECT_NEAR(Card(b.card)->progress->FillAmount(), b.fill, 1e-4) << "card " << b.card;
+    }
     EXPECT_EQ(TextOf(Card(1)->gameObject(), "outText"), "$10");
 
     struct Case {
         int card;
         std::string notice;
     };
-    for (const Case& c : {Case{1, panels::GameText(30004, std::string("0.5"))},
-                          Case{2, panels::GameText(30003, std::string("4000"))},
+    for (const Case& c : {Case{1, panels::GameText(30004, std::string("$0.50"))},
+                          Case{2, panels::GameText(30003, std::string("4,000"))},
                           Case{3, panels::GameText(32001, 1)}, Case{101, panels::GameText(32001, 6)},
                           Case{102, panels::GameText(32003)}}) {
         notices.clear();
@@ -238,10 +247,19 @@ TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
     Deliver(InnerMessageType::WithdrawHistory, Records(5));
     EXPECT_EQ(shownRows(), 5);
     EXPECT_FALSE(Shown(history->gameObject(), "root/nohistory"));
-    EXPECT_EQ(history->_currentItemList[0]->outText->GetText(), "$10.5 - Cash $10");
+    EXPECT_EQ(history->_currentItemList[0]->outText->GetText(), "$10.50 - Cash $10");
     EXPECT_EQ(history->_currentItemList[0]->infoText->GetText(), "email: player@example.org");
     EXPECT_EQ(history->_currentItemList[3]->statusText->GetText(), "Auditing");
     EXPECT_EQ(history->_currentItemList[4]->statusText->GetText(), "7");
+    // Paid green, the rest (waiting, pending, auditing, unknown) one quiet colour; refused red.
+    using Item = panels::TransactionItem;
+    const common::Color paid = Item::StatusColor(3), refused = Item::StatusColor(4), onItsWay = Item::StatusColor(1);
+    EXPECT_GT(paid.g, paid.r);
+    EXPECT_GT(refused.r, refused.g);
+    for (int status : {2, 103, 7}) EXPECT_EQ(Item::StatusColor(status), onItsWay) << status;
+    EXPECT_NE(paid, onItsWay);
+    EXPECT_EQ(history->_currentItemList[2]->statusBack->GetColor(), paid);
+    EXPECT_EQ(history->_currentItemList[3]->statusBack->GetColor(), onItsWay);
 
     Deliver(InnerMessageType::WithdrawHistory, Records(3));
     EXPECT_EQ(shownRows(), 3);
@@ -320,8 +338,12 @@ TEST_F(PanelsTest, TheFruitAlbumShowsTheCollectionAndReportsEachNewFruitOnce) {
     Deliver(InnerMessageType::Fruit, common::Json::object({{"2003", 4}}));
     UIManager::CallUICmd(UICommands::OpenFruitPanel);
     EXPECT_TRUE(MaskControl());
-    for (std::size_t i = 0; i < 25; ++i)
+    // Owned fruits in full colour, the rest faded.
+    for (std::size_t i = 0; i < 25; ++i) {
         EXPECT_EQ(album->scrollView->cells[i]->numText->GetText(), i == 2 ? "4" : "0") << "cell " << i;
+        EXPECT_FLOAT_EQ(album->scrollView->cells[i]->iconImage->GetColor().a, i == 2 ? 1.0f : panels::FruitCell::UnownedTint.a)
+            << "cell " << i;
+    }
     UIManager::CallUICmd(UICommands::RefreshAllFruitNum, {19});
     EXPECT_EQ(album->numText->GetText(), "19/25");
     EXPECT_EQ(album->hasFruitNum, 19);
