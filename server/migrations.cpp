@@ -194,6 +194,15 @@ CREATE TABLE used_once (
 );
 CREATE INDEX used_once_at ON used_once(at);
 )sql"},
+
+    // 5: a player's events are looked up by kind, newest first, to keep
+    // only the newest few.
+    {R"sql(
+CREATE INDEX events_player ON events(player_id, kind, id);
+)sql",
+     R"sql(
+CREATE INDEX events_player ON events(player_id, kind, id);
+)sql"},
 };
 
 }  // namespace

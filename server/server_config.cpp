@@ -307,6 +307,11 @@ bool ParseServerConfig(const Json& doc, ServerConfig& out, std::string& error) {
     if (!r.NumberAt(doc, "", "day_offset_seconds", offset, -86400, 86400)) return false;
     c.dayOffsetSeconds = static_cast<std::int64_t>(offset);
 
+    if (const Json* newPlayers = r.Child(doc, "", "new_players_per_address_per_minute", false)) {
+        if (!r.Int(*newPlayers, "new_players_per_address_per_minute", c.newPlayersPerAddressPerMinute, 1, 1000000))
+            return false;
+    }
+
     out = std::move(c);
     return true;
 }

@@ -4,6 +4,7 @@
 // hide behind the same fault on this side.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -89,6 +90,15 @@ inline std::string FormTokenOf(const std::string& html) {
     if (at == std::string::npos) return "";
     at += marker.size();
     return html.substr(at, html.find('"', at) - at);
+}
+
+// A backend configuration from tests/data/server.
+inline server::ServerConfig TestConfig(const std::string& name) {
+    server::ServerConfig config;
+    std::string error;
+    EXPECT_TRUE(server::LoadServerConfigFile(std::string(VEXEL_TEST_DATA_DIR) + "/server/" + name, config, error))
+        << error;
+    return config;
 }
 
 // A server on free loopback ports with a clock the test moves.
