@@ -7,6 +7,8 @@
 #        (defaults build/release, 20s, 1000)
 # VEXEL_SERVER_BIN=path runs that executable instead of the one built here
 # (to compare with an older build).
+# The server takes up to 2,000 connections from one address here (256 by
+# default): wrk's 1,000 connections at once all come from 127.0.0.1.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/release}"
@@ -23,7 +25,7 @@ trap 'kill "$server_pid" ${slow_pid:-} 2>/dev/null || true; wait 2>/dev/null || 
 key="BenchKey0123456789abcdefghijklmn"
 printf '%s\n' "$key" > "$work/key"
 chmod 600 "$work/key"
-"$server_bin" --config "$root/bench/server_load_config.json" --db "$work/bench.db" \
+"$server_bin" --config "$root/bench/server_load_config.json" --db "$work/bench.db" --connections-per-address 2000 \
   --listen 127.0.0.1:0 --general-listen 127.0.0.1:0 --signing-key-file "$work/key" \
   > "$work/out" 2> "$work/server.log" &
 server_pid=$!

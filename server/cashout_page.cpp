@@ -8,6 +8,7 @@
 
 #include "common/log.hpp"
 #include "common/number_format.hpp"
+#include "server/form.hpp"
 #include "server/html.hpp"
 #include "server/prize_check.hpp"
 #include "server/secure_random.hpp"
@@ -234,7 +235,7 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     address.erase(std::find_if(address.rbegin(), address.rend(), notSpace).base(), address.end());
     bool control = std::any_of(address.begin(), address.end(),
                                [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-    if (address.empty() || address.size() > kMaxAddress || control) return "bad_address";
+    if (address.empty() || address.size() > kMaxAddress || control || !IsValidUtf8(address)) return "bad_address";
 
     Micros& balance = offer->inType == 1 ? player.money : player.chips;
     Micros price = Micros::FromDouble(offer->inAmount);

@@ -7,6 +7,7 @@
 #include "common/log.hpp"
 #include "common/reply_envelope.hpp"
 #include "server/ball_energy.hpp"
+#include "server/form.hpp"
 #include "server/report_rules.hpp"
 
 namespace server {
@@ -30,15 +31,27 @@ constexpr const char* kWithdrawHistory = "/api/withdraw/history";
 constexpr std::size_t kMaxUdid = 200;
 constexpr std::size_t kMaxStoredText = 4096;
 
+// What a player's device tells about itself is kept cut to these lengths,
+// which real values stay far below (an IANA zone name is at most 32 bytes,
+// an advertising id 36, a package name at most 255 by the stores' rules).
+// Cut rather than refused: a phone that reports something unexpected still
+// logs in.
+constexpr std::size_t kMaxDeviceInfo = 1024;
+constexpr std::size_t kMaxDeviceText = 256;
+constexpr std::size_t kMaxDeviceId = 64;  // language, time zone, advertising and attribution ids
+
+// Watched adverts and closed turntables are kept for the operator, only with
+// the keys the game sends and only the newest of each kind per player.
+constexpr std::size_t kMaxEventValue = 256;
+constexpr int kEventsPerPlayer = 200;
+
 const std::string& Arg(const common::RequestArgs& args, const char* key) {
     static const std::string empty;
     auto it = args.find(key);
     return it == args.end() ? empty : it->second;
 }
 
-std::string Clip(const std::string& text) {
-    return text.size() <= kMaxStoredText ? text : text.substr(0, kMaxStoredText);
-}
+std::string Clip(const std::string& text) { return ClipUtf8(text, kMaxStoredText); }
 
 // A request that carries a "timestamp" must be of the last hours: a captured
 // request cannot be replayed days later. Requests sent without one keep their
@@ -98,7 +111,8 @@ std::int64_t SystemClock() {
 GameBackend::GameBackend(const ServerConfig& config, Storage& storage, const TokenBook& tokens,
                          std::string signingKey, Clock clock)
     : config_(config), storage_(storage), tokens_(tokens), signingKey_(std::move(signingKey)),
-      clock_(clock ? std::move(clock) : Clock(SystemClock)) {}
+      clock_(clock ? std::move(clock) : Clock(SystemClock)),
+      newPlayers_(config.newPlayersPerAddressPerMinute, 60'000) {}
 
 bool GameBackend::IsGamePath(const std::string& path) {
     for (const char* p : {kCheckVersion, kGuestLogin, kAutoLogin, kAddHealth, kWatchAd, kGetConfig,
@@ -125,7 +139,9 @@ BackendResponse GameBackend::Handle(const BackendRequest& request) {
                     ? common::MakeSuccessReply(std::move(outcome.data), std::move(outcome.tag), now)
                     : common::MakeRefusalReply(outcome.code, outcome.message, std::move(outcome.tag), now);
     if (outcome.code == kCodeUnknownPath) response.status = 404;
-    response.body = body.dump();
+    // Replies are UTF-8 whatever a stored value holds: a byte sequence that
+    // slipped into the store must not turn every later reply into an error.
+    response.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     return response;
 }
 
@@ -136,6 +152,11 @@ GameBackend::Outcome GameBackend::Dispatch(const BackendRequest& request, std::i
     if (!IsGamePath(path) || get != (path == kCheckVersion)) {
         refusal.code = kCodeUnknownPath;
         refusal.message = "no such request: " + request.method + " " + path;
+        return refusal;
+    }
+    if (!AllUtf8(request.args)) {
+        refusal.code = kCodeBadArgument;
+        refusal.message = "every argument must be UTF-8 text";
         return refusal;
     }
     if (path == kLoginReport) return LoginReport(request, now);
@@ -169,14 +190,14 @@ GameBackend::Outcome GameBackend::CheckVersion(const BackendRequest&) {
 }
 
 void GameBackend::UpdateDevice(PlayerRecord& player, const common::RequestArgs& args) {
-    auto keep = [&](const char* key, std::string& field) {
+    auto keep = [&](const char* key, std::string& field, std::size_t limit) {
         auto it = args.find(key);
-        if (it != args.end()) field = Clip(it->second);
+        if (it != args.end()) field = ClipUtf8(it->second, limit);
     };
-    keep("bundle_id", player.bundleId);
-    keep("device_info", player.deviceInfo);
-    keep("language", player.language);
-    keep("timezone", player.timezone);
+    keep("bundle_id", player.bundleId, kMaxDeviceText);
+    keep("device_info", player.deviceInfo, kMaxDeviceInfo);
+    keep("language", player.language, kMaxDeviceId);
+    keep("timezone", player.timezone, kMaxDeviceId);
 }
 
 GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std::int64_t now) {
@@ -187,6 +208,8 @@ GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std:
         out.message = "the guest login needs a device id (udid) of at most 200 characters";
         return out;
     }
+    // Counted once per request, though the work may run again after a conflict.
+    std::optional<bool> admitted;
     storage_.Run([&](StorageSession& session) {
         out = Outcome{};
         std::optional<PlayerRecord> found = session.FindPlayerByUdid(udid);
@@ -194,6 +217,12 @@ GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std:
         if (found) {
             player = std::move(*found);
         } else {
+            if (!admitted) admitted = newPlayers_.Admit(request.peer, now * 1000);
+            if (!*admitted) {
+                out.code = kCodeTooManyRequests;
+                out.message = "too many new players from this address; try again in a minute";
+                return;
+            }
             player.udid = udid;
             player.chips = Micros::FromDouble(config_.startChips);
             player.money = Micros::FromDouble(config_.startMoney);
@@ -271,16 +300,21 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
                 out.data["physical_strength"] = PhysicalStrengthJson(player, config_, now);
             }
         } else if (path == kWatchAd || path == kTurntableClose) {
+            // The advert report's keys; the turntable's close has no sender
+            // in the game, so only that it came is kept.
+            static const char* const kAdvertKeys[] = {"ad_source", "network_id", "type"};
             Json payload = Json::object();
-            for (const auto& [key, value] : request.args)
-                if (key != common::kSignatureArg) payload[key] = Clip(value);
+            if (path == kWatchAd)
+                for (const char* key : kAdvertKeys)
+                    if (auto it = request.args.find(key); it != request.args.end())
+                        payload[key] = ClipUtf8(it->second, kMaxEventValue);
             session.InsertEvent(player.id, path == kWatchAd ? "watch_ad" : "turntable_close",
-                                payload.dump(), now);
+                                payload.dump(), now, kEventsPerPlayer);
         } else if (path == kGetConfig) {
             out.data = ConfigData();
         } else if (path == kSaveIdfa) {
-            player.idfa = Clip(Arg(request.args, "idfa"));
-            player.appsflyerId = Clip(Arg(request.args, "appsflyer_id"));
+            player.idfa = ClipUtf8(Arg(request.args, "idfa"), kMaxDeviceId);
+            player.appsflyerId = ClipUtf8(Arg(request.args, "appsflyer_id"), kMaxDeviceId);
         } else if (path == kSetOrganic) {
             const std::string& organic = Arg(request.args, "is_organic");
             if (organic.empty()) {
@@ -288,7 +322,7 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
                 out.message = "is_organic is missing";
             } else {
                 player.isOrganic = organic == "0" ? "0" : "1";
-                player.mediaSource = Clip(Arg(request.args, "media_source"));
+                player.mediaSource = ClipUtf8(Arg(request.args, "media_source"), kMaxDeviceText);
                 out.data["is_organic"] = player.isOrganic;
             }
         } else if (path == kWithdrawHistory) {

@@ -226,6 +226,15 @@ CREATE TABLE audit (
   detail TEXT NOT NULL
 );
 )sql"},
+
+    // 6: a player's events are looked up by kind, newest first, to keep
+    // only the newest few.
+    {R"sql(
+CREATE INDEX events_player ON events(player_id, kind, id);
+)sql",
+     R"sql(
+CREATE INDEX events_player ON events(player_id, kind, id);
+)sql"},
 };
 
 }  // namespace

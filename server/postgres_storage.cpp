@@ -348,9 +348,12 @@ public:
     }
 
     void InsertEvent(std::int64_t playerId, const std::string& kind, const std::string& payload,
-                     std::int64_t at) override {
+                     std::int64_t at, int keep) override {
         Hold("INSERT INTO events (player_id, kind, payload, at) VALUES ($1, $2, $3, $4)",
              {Num(playerId), kind, payload, Num(at)});
+        Hold("DELETE FROM events WHERE player_id = $1 AND kind = $2 AND id <= (SELECT id FROM events "
+             "WHERE player_id = $1 AND kind = $2 ORDER BY id DESC LIMIT 1 OFFSET $3)",
+             {Num(playerId), kind, Num(keep)});
     }
 
     void InsertDeviceEvent(const std::string& kind, const std::string& device, const std::string& payload,

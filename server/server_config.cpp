@@ -317,6 +317,11 @@ bool ParseServerConfig(const Json& doc, ServerConfig& out, std::string& error) {
         return false;
     }
 
+    if (const Json* newPlayers = r.Child(doc, "", "new_players_per_address_per_minute", false)) {
+        if (!r.Int(*newPlayers, "new_players_per_address_per_minute", c.newPlayersPerAddressPerMinute, 1, 1000000))
+            return false;
+    }
+
     out = std::move(c);
     return true;
 }

@@ -21,6 +21,10 @@
 //   day_offset_seconds  where the day boundary sits, seconds east of UTC midnight
 //   daily_caps     optional, {"balls", "coins", "dollars", "fruits"}: the most
 //                  of each a player's reports may be credited in one day
+//   new_players_per_address_per_minute  optional (default 30): guest logins
+//                  that create a player, per client address (IPv6: per /64)
+//                  and minute; more get 429 (code 1429) and try again later.
+//                  Logins of players already known are never counted.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +110,13 @@ struct ServerConfig {
     std::map<std::string, double> adWorthBySource;
     std::int64_t dayOffsetSeconds = 0;
     DailyCaps dailyCaps;
+
+    // One address is often many phones (a carrier gateway shares one address
+    // among thousands of subscribers), but a phone makes its player once per
+    // install: even a crowded gateway sees a few new installs a minute. 30
+    // leaves that room many times over and turns a script's thousands of
+    // players a second into 30 a minute.
+    int newPlayersPerAddressPerMinute = 30;
 
     // Sent as the configuration and login replies carry them.
     common::Json adUnit;

@@ -474,24 +474,31 @@ private:
     }
 
     void InsertEvent(std::int64_t playerId, const std::string& kind, const std::string& payload,
-                     std::int64_t at) override {
-        Statement s = Prepare("INSERT INTO events (player_id, kind, payload, at) VALUES (?1, ?2, ?3, ?4)");
-        s.Bind(1, playerId).Bind(2, kind).Bind(3, payload).Bind(4, at);
-        s.Step();
+                     std::int64_t at, int keep) override {
+        InsertKeepingNewest(playerId, "", kind, payload, at, keep);
     }
 
     void InsertDeviceEvent(const std::string& kind, const std::string& device, const std::string& payload,
                            std::int64_t at, int keep) override {
+        InsertKeepingNewest(0, device, kind, payload, at, keep);
+    }
+
+    // An event of a player (no device) or of a device (player 0), and only
+    // the `keep` newest of its kind for that player or device after it.
+    void InsertKeepingNewest(std::int64_t playerId, const std::string& device, const std::string& kind,
+                             const std::string& payload, std::int64_t at, int keep) {
         {
             Statement s = Prepare(
-                "INSERT INTO events (player_id, kind, payload, at, device) VALUES (0, ?1, ?2, ?3, ?4)");
-            s.Bind(1, kind).Bind(2, payload).Bind(3, at).Bind(4, device);
+                "INSERT INTO events (player_id, kind, payload, at, device) VALUES (?1, ?2, ?3, ?4, ?5)");
+            s.Bind(1, playerId).Bind(2, kind).Bind(3, payload).Bind(4, at).Bind(5, device);
             s.Step();
         }
-        Statement s = Prepare(
-            "DELETE FROM events WHERE device = ?1 AND kind = ?2 AND id <= (SELECT id FROM events "
-            "WHERE device = ?1 AND kind = ?2 ORDER BY id DESC LIMIT 1 OFFSET ?3)");
-        s.Bind(1, device).Bind(2, kind).Bind(3, keep);
+        const std::string owner = device.empty() ? "player_id" : "device";
+        Statement s = Prepare("DELETE FROM events WHERE " + owner + " = ?1 AND kind = ?2 AND id <= (SELECT id FROM events "
+                              "WHERE " + owner + " = ?1 AND kind = ?2 ORDER BY id DESC LIMIT 1 OFFSET ?3)");
+        if (device.empty()) s.Bind(1, playerId);
+        else s.Bind(1, device);
+        s.Bind(2, kind).Bind(3, keep);
         s.Step();
     }
 

@@ -157,10 +157,10 @@ public:
     // Newest first, at most `limit`.
     virtual std::vector<AuditRecord> ListAudit(int limit) = 0;
 
-    // Reports the backends only keep (watched adverts, ids, A/B groups, general logins).
-    // playerId 0 when the event belongs to no known player.
+    // Reports the backends only keep (watched adverts, closed turntables) of
+    // a player, of which only the `keep` newest of its kind are kept.
     virtual void InsertEvent(std::int64_t playerId, const std::string& kind,
-                             const std::string& payloadJson, std::int64_t at) = 0;
+                             const std::string& payloadJson, std::int64_t at, int keep) = 0;
     // An event of a device that is no known player (the general backend's
     // reports), of which only the `keep` newest of its kind are kept.
     virtual void InsertDeviceEvent(const std::string& kind, const std::string& device,

@@ -4,6 +4,7 @@
 // hide behind the same fault on this side.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -103,6 +104,15 @@ inline int RequestWithdrawal(BackendClient& client, const std::string& userId, c
     form["cash_id"] = std::to_string(cashId);
     form["address"] = "player@example.com";
     return client.PostForm("/api/withdraw/verify", form, {{"Origin", "null"}}).status;
+}
+
+// A backend configuration from tests/data/server.
+inline server::ServerConfig TestConfig(const std::string& name) {
+    server::ServerConfig config;
+    std::string error;
+    EXPECT_TRUE(server::LoadServerConfigFile(std::string(VEXEL_TEST_DATA_DIR) + "/server/" + name, config, error))
+        << error;
+    return config;
 }
 
 // A server on free loopback ports with a clock the test moves.
