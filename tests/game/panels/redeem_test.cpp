@@ -31,12 +31,16 @@ using panels::GiftCardData;
 using ui::UICommands;
 using ui::UIManager;
 
-TEST(CashList, DropsOffersWithoutStockAndAlwaysEndsWithTheFruitOffer) {
+TEST(CashList, DropsOffersWithoutStockOrAFigureAndAlwaysEndsWithTheFruitOffer) {
     common::Json list = common::Json::parse(R"([
         {"id": 1, "in_type": 1, "in_amount": "100", "out_amount": "100", "name": "Card $100", "amount": "999", "icon": "PAYPAL"},
         {"id": 2, "in_type": 2, "in_amount": "5000", "out_amount": "5", "name": "Sold out", "amount": "0", "icon": "MONEY"},
         {"id": "x", "in_type": 1, "in_amount": "1", "out_amount": "1", "name": "Broken", "amount": "5", "icon": "MONEY"},
-        {"id": 4, "in_type": "3", "in_amount": "Fruits", "out_amount": "300", "name": "20 fruits", "amount": "7", "icon": "AMAZON"}])");
+        {"id": 4, "in_type": "3", "in_amount": "Fruits", "out_amount": "300", "name": "20 fruits", "amount": "7", "icon": "AMAZON"},
+        {"id": 5, "in_type": 1, "in_amount": "NaN", "out_amount": "5", "name": "Unpriced", "amount": "5", "icon": "MONEY"},
+        {"id": 6, "in_type": 2, "in_amount": "100", "out_amount": "inf", "name": "Endless", "amount": "5", "icon": "MONEY"},
+        {"id": 7, "in_type": 1, "in_amount": "-5", "out_amount": "1e39", "name": "Negative", "amount": "5", "icon": "MONEY"},
+        {"id": 8, "in_type": 3, "in_amount": "Fruits", "out_amount": "nan", "name": "Fruit NaN", "amount": "5", "icon": "MONEY"}])");
     const std::vector<GiftCardData> offers = panels::RedeemData::ReadCashList(list);
     ASSERT_EQ(offers.size(), 3u);
     EXPECT_EQ(offers[0].name, "Card $100");
@@ -227,6 +231,14 @@ TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
     EXPECT_EQ(history->_currentItemList[0]->infoText->GetText(), "email: player@example.org");
     EXPECT_EQ(history->_currentItemList[3]->statusText->GetText(), "Auditing");
     EXPECT_EQ(history->_currentItemList[4]->statusText->GetText(), "7");
+
+    // Figures that are not amounts read as missing: "$0", never "$nan" or "$inf".
+    common::Json odd = Records(3);
+    odd[0]["out_amount"] = "nan";
+    odd[1]["out_amount"] = 1e39;
+    odd[2]["out_amount"] = "-4";
+    Deliver(InnerMessageType::WithdrawHistory, odd);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(history->_currentItemList[i]->outText->GetText(), "$0 - Cash $10") << i;
 
     Deliver(InnerMessageType::WithdrawHistory, Records(3));
     EXPECT_EQ(shownRows(), 3);
