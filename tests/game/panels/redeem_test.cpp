@@ -19,6 +19,7 @@
 #include "panels/redeem_panel.hpp"
 #include "panels/transaction_panel.hpp"
 #include "platform/game_components.hpp"
+#include "ui/global_loading_panel.hpp"
 #include "ui/loading_panel.hpp"
 #include "panels_fixture.hpp"
 
@@ -303,6 +304,28 @@ TEST_F(PanelsTest, TheExtraBallsDialogOffersAVideoAndStaysWhenNoneIsReady) {
     StepSeconds(0.3f);
     EXPECT_EQ(dialog->OpenCount(), 0);
     EXPECT_FALSE(dialog->gameObject()->ActiveSelf());
+}
+
+TEST_F(PanelsTest, ARefillTheBackendRefusesTakesTheRingAndItsMaskDown) {
+    UIManager& mgr = BootWithChannel();
+    auto* dialog = On<panels::GetBallPanel>(mgr.mainUI->getBallPanel);
+    ASSERT_NE(dialog, nullptr);
+    UIManager::CallUICmd(UICommands::GetBallPanelOpen);
+    dialog->getBallBtn->Click();
+    StepSeconds(0.3f);
+    EXPECT_TRUE(Shown(mgr.noticeModul->globalLoadingRing->gameObject()));
+    EXPECT_TRUE(MaskControl()) << "the ring holds every touch while it waits";
+
+    economy::GameManager::Instance->OnPlayRewardVideoResult(platform::ADType::healthAd, true);
+    ASSERT_EQ(util.Count(net::RequestUrl::watchVideoAddHealth), 1);
+    net::QzRequestMsg refused(net::RequestUrl::watchVideoAddHealth);
+    refused.code = 1007;
+    refused.message = "no refills left today";
+    center->DealFailureMessage(refused);
+    StepSeconds(0.3f);
+    EXPECT_FALSE(Shown(mgr.noticeModul->globalLoadingRing->gameObject()));
+    EXPECT_FALSE(MaskControl());
+    EXPECT_EQ(notices, (std::vector<std::string>{panels::GameText(net::InnerMessageCenter::kRefillFailedTextId)}));
 }
 
 TEST_F(PanelsTest, TheFruitAlbumShowsTheCollectionAndReportsEachNewFruitOnce) {
