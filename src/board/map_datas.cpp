@@ -167,6 +167,31 @@ void MapDatas::DealMsg(const common::InnerMsg& msg) {
     }
 }
 
+bool MapDatas::NamesLoadableChunks(const common::Json& checkpoint, const std::vector<std::string>& mapNames,
+                                   std::string& why) {
+    if (!checkpoint.is_object() || checkpoint.empty()) {
+        why = "the checkpoint configuration holds no regions";
+        return false;
+    }
+    for (const auto& [key, value] : checkpoint.items()) {
+        CheckPointModel model;
+        std::string error;
+        if (!ReadRegion(key, value, model, error)) {
+            why = "checkpoint region \"" + key + "\" " + error;
+            return false;
+        }
+        const std::vector<std::string> levels = SplitLevels(model.levels);
+        const bool held = std::any_of(levels.begin(), levels.end(), [&](const std::string& level) {
+            return std::find(mapNames.begin(), mapNames.end(), level) != mapNames.end();
+        });
+        if (!held) {
+            why = "checkpoint region \"" + key + "\" names no level chunk the game holds";
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string MapDatas::GetMapRegionWithDollar(float userMoney) {
     std::vector<float> thresholds;
     CheckPoints().ForEach([&](const std::string& key, const CheckPointModel&) {

@@ -45,6 +45,13 @@ public:
     // malformed message is logged and changes nothing.
     void DealMsg(const common::InnerMsg& msg) override;
 
+    // Whether a checkpoint configuration can build a board: an object of
+    // regions, each readable and naming at least one of the chunks in
+    // mapNames (the level numbers the game holds). False, with the reason,
+    // otherwise: a region naming none would open an empty board.
+    static bool NamesLoadableChunks(const common::Json& checkpoint, const std::vector<std::string>& mapNames,
+                                    std::string& why);
+
     // The player's money balance, read for the region choice. Unset: 0.
     static void SetMoneySource(std::function<float()> source);
 

@@ -64,9 +64,12 @@ std::string FormatDollars(double value) {
 }
 
 std::string FloatText(float value) {
+    // A float's own precision, seven significant digits, in the general form:
+    // round figures stay plain below ten million ("100000", never "1e+05"),
+    // and a float sum such as 0.1f + 0.2f reads "0.3".
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    const int n = std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
+    return std::string(buf, static_cast<std::size_t>(n));
 }
 
 std::string DoubleText(double value) {

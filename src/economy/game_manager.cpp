@@ -20,6 +20,7 @@
 #include "engine/resources/resources.hpp"
 #include "platform/qz_utils.hpp"
 #include "play/bubble_core.hpp"
+#include "play/bubble_manager.hpp"
 #include "ui/text_getter.hpp"
 #include "ui/ui_command_registry.hpp"
 #include "ui/ui_manager.hpp"
@@ -176,6 +177,9 @@ void GameManager::FillLinks() {
     links.SetHealthData = [](const common::Json& dic) {
         if (HealthCenter::Instance) HealthCenter::Instance->SetHealthData(dic);
     };
+    links.CheckLevelChunks = [](const common::Json& checkpoint, std::string& why) {
+        return BubblesCore::MapDatas::NamesLoadableChunks(checkpoint, play::BubbleManager::LevelIDs(), why);
+    };
     links.AddHealthByAd = [] {
         if (HealthCenter::Instance) HealthCenter::Instance->AddAdRefill();
     };
@@ -294,11 +298,14 @@ bool GameManager::UploadRewardInfo(int matchCount, int fallCount) {
     HandleUserStartBallCount();
     const int cleared = matchCount + fallCount;
     AddDestoryBlockCount(cleared);
-    bool offerTurntable = cleared >= BubblesCore::AppConst::ShowTurntableBubbleCount && RateHelper::IsShow(cleared);
     // A wheel needs its eight prizes: where the tables have none for this
-    // balance the spin is not offered (RewardDatas logs why).
+    // balance the spin is not offered (RewardDatas logs why). That is asked
+    // before the luck draw, which resets the stored luck on a win: a win with
+    // no wheel to show would spend the player's luck for nothing.
     const float money = statisticModul ? statisticModul->Dollar().CurrentCurrency() : 0.0f;
-    if (offerTurntable && !RewardDatas::CanDraw(money, RewardGetterSource::turntable)) offerTurntable = false;
+    const bool offerTurntable = cleared >= BubblesCore::AppConst::ShowTurntableBubbleCount &&
+                                RewardDatas::CanDraw(money, RewardGetterSource::turntable) &&
+                                RateHelper::IsShow(cleared);
     Upload({RewardsReward(static_cast<int>(RewardCategory::chip), ShotCoinsText(matchCount, fallCount), 0, 0)},
            cleared);
     return offerTurntable;
@@ -348,10 +355,11 @@ void GameManager::OnPlayRewardVideoResult(platform::ADType adsType, bool result)
             if (WatchVideoAddHealthHook) {
                 WatchVideoAddHealthHook();
             } else if (innerMessageCenter) {
+                // The backend's answer, whatever it is, takes the ring down.
                 innerMessageCenter->WatchVideoAddHealth();
-            } else if (healthCenter) {
+            } else {
                 // No backend to ask: the refill is granted here.
-                healthCenter->AddAdRefill();
+                if (healthCenter) healthCenter->AddAdRefill();
                 ui::UIManager::CallUICmd(ui::UICommands::GlobalLoading, ui::UIArgs{false});
             }
             TrackEvent("ball_add_ad_complete");

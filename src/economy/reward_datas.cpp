@@ -96,7 +96,11 @@ void RewardDatas::ConfigFixedRewardData(RewardGetterSource source, const common:
     if (!fixed_reward.is_object() || !fixed_reward.contains(key)) return;
     const common::Json& list = fixed_reward[key];
     if (!list.is_array() || list.empty()) return;
+    // A queue made afresh from each login: a conversation tried again hands
+    // over the same list, and appending it would show and credit those
+    // prizes twice.
     auto& queue = _FixedConfigDic[source];
+    queue.clear();
     for (const auto& item : list) {
         OriginalFixedReward record;
         std::string error;

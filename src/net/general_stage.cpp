@@ -7,6 +7,7 @@
 #include "common/json.hpp"
 #include "common/log.hpp"
 #include "common/log_excerpt.hpp"
+#include "common/reply_number.hpp"
 #include "net/http_helper.hpp"
 #include "net/main_thread.hpp"
 #include "net/qz_util.hpp"
@@ -118,11 +119,13 @@ void GeneralStage::AdWorth(const std::string& networkId, const std::string& netw
         if (data == reply.end() || !data->is_object()) return;
         auto worth = data->find("worth");
         if (worth == data->end()) return;
-        const std::string worthText = common::TextForm(*worth);
-        char* end = nullptr;
-        const double value = std::strtod(worthText.c_str(), &end);
-        if (worthText.empty() || end != worthText.c_str() + worthText.size()) return;
-        QzUtil::Native().TrackRevenue(type, value);
+        // A worth is a sum of money: NaN, infinity or a negative one is not tracked.
+        const auto value = common::ReadAmount(*worth);
+        if (!value) {
+            common::LogWarning("the general backend's advert worth is not an amount; not tracked");
+            return;
+        }
+        QzUtil::Native().TrackRevenue(type, *value);
     }, {});
 }
 

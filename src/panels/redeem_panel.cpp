@@ -6,6 +6,7 @@
 #include "common/log.hpp"
 #include "common/log_excerpt.hpp"
 #include "common/number_format.hpp"
+#include "common/reply_number.hpp"
 #include "common/request_signature.hpp"
 #include "economy/currency.hpp"
 #include "economy/game_manager.hpp"
@@ -72,6 +73,11 @@ bool IntMember(const common::Json& object, const char* key, int& out) {
         return false;
     }
 }
+// A price or pay-out the card can show and compare: finite, 0 to a trillion.
+bool IsAmount(const common::Json& o, const char* key) {
+    auto it = o.find(key);
+    return it != o.end() && common::ReadAmount(*it).has_value();
+}
 bool ReadsAsZero(const std::string& text) {
     economy::Micros m = 0;
     return economy::ParseMicros(text, m) && m == 0;
@@ -114,6 +120,14 @@ std::vector<GiftCardData> RedeemData::ReadCashList(const common::Json& list) {
             }
             const std::string stock = Member(o, "amount");
             if (ReadsAsZero(stock)) continue;
+            // Money and coin cards are priced in figures; fruit and slots
+            // cards name what they take instead.
+            const bool priced = type == kMoneyCard || type == kCoinCard;
+            if ((priced && !IsAmount(o, "in_amount")) || !IsAmount(o, "out_amount")) {
+                common::LogWarning("RedeemData: a cash offer whose price or pay-out is not an amount is left out: " +
+                                   std::to_string(id));
+                continue;
+            }
             out.emplace_back(Member(o, "in_amount"), Member(o, "out_amount"), Member(o, "name"), stock, type, id,
                              Member(o, "icon"));
         }

@@ -2,6 +2,7 @@
 
 #include "common/log.hpp"
 #include "common/number_format.hpp"
+#include "common/reply_number.hpp"
 #include "economy/game_manager.hpp"
 #include "economy/reward_datas.hpp"
 #include "engine/engine.hpp"
@@ -29,14 +30,11 @@ void ReadField(const common::Json& o, const char* key, T& out) {
         else if (!it->is_null()) out = common::TextForm(*it);
     } else if constexpr (std::is_same_v<T, int>) {
         if (it->is_number_integer()) out = it->get<int>();
+    } else if (const auto amount = common::ReadAmount(*it)) {
+        out = static_cast<T>(*amount);
     } else {
-        if (it->is_number()) out = it->get<T>();
-        else if (it->is_string()) {
-            try {
-                out = std::stof(it->get<std::string>());
-            } catch (const std::exception&) {
-            }
-        }
+        // NaN, infinity or a negative sum would reach the row as "$nan".
+        common::LogWarning(std::string("TransactionData: \"") + key + "\" is not an amount; read as 0");
     }
 }
 }  // namespace

@@ -314,7 +314,8 @@ void TurntablePanel::HandleTurnTableEnd() {
         TrackEvent("turntable_ball");
         common::LogInfo("转盘中球了，物品上报接口");
         credit = [amount = prize.amount] {
-            if (economy::HealthCenter::Instance) economy::HealthCenter::Instance->GetHealth(static_cast<int>(amount), true);
+            using economy::HealthCenter;
+            if (HealthCenter::Instance) HealthCenter::Instance->GetHealth(HealthCenter::BallsFromPrize(amount), true);
         };
     } else if (prize.category == RewardCategory::chip) {
         TrackEvent("turntable_coin");

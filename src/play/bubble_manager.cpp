@@ -46,8 +46,10 @@ void BubbleManager::Awake() {
         if (onCallOut) onCallOut("activeInput", 0);
         if (TouchInput::Instance) TouchInput::Instance->ActiveInput();
     };
-    m_levelIDList = engine::Resources::ListFolder("Levels", ".txt");
+    m_levelIDList = LevelIDs();
 }
+
+std::vector<std::string> BubbleManager::LevelIDs() { return engine::Resources::ListFolder("Levels", ".txt"); }
 
 void BubbleManager::Start() { LoadLevel(); }
 

@@ -30,6 +30,8 @@ class Bubble;
 class BubbleManager : public engine::Component {
 public:
     static inline BubbleManager* Instance = nullptr;
+    // The level chunks the game holds ("1", "2", …: the files under Levels/).
+    static std::vector<std::string> LevelIDs();
 
     // Observers for the headless trace: a chunk about to load, and the
     // model's two calls out (pushProp with its type, activeInput).

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "common/json.hpp"
 #include "common/number_format.hpp"
 #include "common/text_format.hpp"
 
 using namespace common;
 
-TEST(NumberFormat, ThousandsAndMoneyAndShortestFloat) {
+TEST(NumberFormat, ThousandsMoneyAndTheGeneralFloatForm) {
     struct Case {
         double value;
         const char* n0;
@@ -29,8 +31,12 @@ TEST(NumberFormat, ThousandsAndMoneyAndShortestFloat) {
         EXPECT_EQ(FormatMoney(c.value), c.money) << c.value;
         EXPECT_EQ(FormatDollars(c.value), c.dollars) << c.value;
     }
-    EXPECT_EQ(FloatText(0.1f), "0.1");
-    EXPECT_EQ(FloatText(3.0f), "3");
+    const std::pair<float, const char*> floats[] = {
+        {0.1f, "0.1"},          {3.0f, "3"},          {100000.0f, "100000"}, {1234567.0f, "1234567"},
+        {9999999.0f, "9999999"}, {1e7f, "1e+07"},     {0.1f + 0.2f, "0.3"},  {130.0f, "130"},
+        {0.01f, "0.01"},        {-2.5f, "-2.5"},      {1.2345678f, "1.234568"}, {0.0001f, "0.0001"},
+    };
+    for (const auto& [value, text] : floats) EXPECT_EQ(FloatText(value), text) << text;
     EXPECT_EQ(FormatFixed(1.005, 2), "1.01");
 }
 

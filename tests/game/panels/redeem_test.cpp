@@ -20,6 +20,7 @@
 #include "panels/redeem_panel.hpp"
 #include "panels/transaction_panel.hpp"
 #include "platform/game_components.hpp"
+#include "ui/global_loading_panel.hpp"
 #include "ui/loading_panel.hpp"
 #include "panels_fixture.hpp"
 
@@ -32,12 +33,16 @@ using panels::GiftCardData;
 using ui::UICommands;
 using ui::UIManager;
 
-TEST(CashList, DropsOffersWithoutStockAndAlwaysEndsWithTheFruitOffer) {
+TEST(CashList, DropsOffersWithoutStockOrAFigureAndAlwaysEndsWithTheFruitOffer) {
     common::Json list = common::Json::parse(R"([
         {"id": 1, "in_type": 1, "in_amount": "100", "out_amount": "100", "name": "Card $100", "amount": "999", "icon": "PAYPAL"},
         {"id": 2, "in_type": 2, "in_amount": "5000", "out_amount": "5", "name": "Sold out", "amount": "0", "icon": "MONEY"},
         {"id": "x", "in_type": 1, "in_amount": "1", "out_amount": "1", "name": "Broken", "amount": "5", "icon": "MONEY"},
-        {"id": 4, "in_type": "3", "in_amount": "Fruits", "out_amount": "300", "name": "20 fruits", "amount": "7", "icon": "AMAZON"}])");
+        {"id": 4, "in_type": "3", "in_amount": "Fruits", "out_amount": "300", "name": "20 fruits", "amount": "7", "icon": "AMAZON"},
+        {"id": 5, "in_type": 1, "in_amount": "NaN", "out_amount": "5", "name": "Unpriced", "amount": "5", "icon": "MONEY"},
+        {"id": 6, "in_type": 2, "in_amount": "100", "out_amount": "inf", "name": "Endless", "amount": "5", "icon": "MONEY"},
+        {"id": 7, "in_type": 1, "in_amount": "-5", "out_amount": "1e39", "name": "Negative", "amount": "5", "icon": "MONEY"},
+        {"id": 8, "in_type": 3, "in_amount": "Fruits", "out_amount": "nan", "name": "Fruit NaN", "amount": "5", "icon": "MONEY"}])");
     const std::vector<GiftCardData> offers = panels::RedeemData::ReadCashList(list);
     ASSERT_EQ(offers.size(), 3u);
     EXPECT_EQ(offers[0].name, "Card $100");
@@ -261,6 +266,14 @@ TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
     EXPECT_EQ(history->_currentItemList[2]->statusBack->GetColor(), paid);
     EXPECT_EQ(history->_currentItemList[3]->statusBack->GetColor(), onItsWay);
 
+    // Figures that are not amounts read as missing: "$0", never "$nan" or "$inf".
+    common::Json odd = Records(3);
+    odd[0]["out_amount"] = "nan";
+    odd[1]["out_amount"] = 1e39;
+    odd[2]["out_amount"] = "-4";
+    Deliver(InnerMessageType::WithdrawHistory, odd);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(history->_currentItemList[i]->outText->GetText(), "$0 - Cash $10") << i;
+
     Deliver(InnerMessageType::WithdrawHistory, Records(3));
     EXPECT_EQ(shownRows(), 3);
     EXPECT_EQ(history->_currentItemList.size(), 5u);
@@ -328,6 +341,28 @@ TEST_F(PanelsTest, TheExtraBallsDialogOffersAVideoAndStaysWhenNoneIsReady) {
     StepSeconds(0.3f);
     EXPECT_EQ(dialog->OpenCount(), 0);
     EXPECT_FALSE(dialog->gameObject()->ActiveSelf());
+}
+
+TEST_F(PanelsTest, ARefillTheBackendRefusesTakesTheRingAndItsMaskDown) {
+    UIManager& mgr = BootWithChannel();
+    auto* dialog = On<panels::GetBallPanel>(mgr.mainUI->getBallPanel);
+    ASSERT_NE(dialog, nullptr);
+    UIManager::CallUICmd(UICommands::GetBallPanelOpen);
+    dialog->getBallBtn->Click();
+    StepSeconds(0.3f);
+    EXPECT_TRUE(Shown(mgr.noticeModul->globalLoadingRing->gameObject()));
+    EXPECT_TRUE(MaskControl()) << "the ring holds every touch while it waits";
+
+    economy::GameManager::Instance->OnPlayRewardVideoResult(platform::ADType::healthAd, true);
+    ASSERT_EQ(util.Count(net::RequestUrl::watchVideoAddHealth), 1);
+    net::QzRequestMsg refused(net::RequestUrl::watchVideoAddHealth);
+    refused.code = 1007;
+    refused.message = "no refills left today";
+    center->DealFailureMessage(refused);
+    StepSeconds(0.3f);
+    EXPECT_FALSE(Shown(mgr.noticeModul->globalLoadingRing->gameObject()));
+    EXPECT_FALSE(MaskControl());
+    EXPECT_EQ(notices, (std::vector<std::string>{panels::GameText(net::InnerMessageCenter::kRefillFailedTextId)}));
 }
 
 TEST_F(PanelsTest, TheFruitAlbumShowsTheCollectionAndReportsEachNewFruitOnce) {
