@@ -22,6 +22,7 @@
 #include "../e2e_process.hpp"
 #include "common/json.hpp"
 #include "common/request_signature.hpp"
+#include "server/server_config.hpp"
 
 namespace {
 
@@ -72,7 +73,16 @@ TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
     fs::create_directories(dir + "/game");
     std::ofstream(dir + "/key") << kKey << "\n";
     std::ofstream(dir + "/settings.json") << "{}";
-    std::ofstream(dir + "/input.json") << ShotScript(40).dump();
+    // The bundled backend's tables and levels, with balls that refill more
+    // slowly than the scripted game lasts, so that it ends out of balls; ten
+    // shots more than the cap are scripted.
+    Json backend = Json::parse(server::BundledConfigText());
+    backend["checkpoint"] = Json::parse(ReadFile(VEXEL_CHECKPOINT));
+    backend["ball_energy"]["recovery_interval_time"] = 3600;
+    std::ofstream(dir + "/config.json") << backend.dump();
+    const int cap = backend["ball_energy"]["max_physical_strength"].get<int>();
+    const int scripted = cap + 10;
+    std::ofstream(dir + "/input.json") << ShotScript(scripted).dump();
     // Two points short of prop time; a luck value that keeps the turntable
     // out of the way, so every touch of the script reaches the board.
     const Json prefs = {{"version", 1},
@@ -82,7 +92,7 @@ TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
                           {"sendCount", {{"type", "int"}, {"value", 4}}}}}};
     std::ofstream(dir + "/game/preferences.json") << prefs.dump();
 
-    Child server({VEXEL_SERVER_BIN, "--db", dir + "/server.db", "--listen", "127.0.0.1:0", "--general-listen",
+    Child server({VEXEL_SERVER_BIN, "--config", dir + "/config.json", "--db", dir + "/server.db", "--listen", "127.0.0.1:0", "--general-listen",
                   "127.0.0.1:0", "--signing-key-file", dir + "/key"},
                  true);
     const std::string gameLine = server.ReadLine(), generalLine = server.ReadLine();
@@ -91,7 +101,8 @@ TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
     const std::string url = "http://127.0.0.1:" + std::to_string(port);
     const std::string generalUrl = "http://127.0.0.1:" + std::to_string(PortOf(generalLine));
 
-    Child game({VEXEL_GAME_BIN, "--headless", "--seed", "3", "--frames", "5000", "--data-dir", dir + "/game", "--trace",
+    const std::string frames = std::to_string(60 + 105 * scripted + 800);
+    Child game({VEXEL_GAME_BIN, "--headless", "--seed", "3", "--frames", frames, "--data-dir", dir + "/game", "--trace",
                 dir + "/trace.jsonl", "--input", dir + "/input.json", "--game-backend", url, "--general-backend",
                 generalUrl, "--signing-key-file", dir + "/key", "--settings", dir + "/settings.json", "--ads", "none"},
                false);
@@ -120,7 +131,7 @@ TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
         if (l.contains("uicmd") && l["uicmd"] == 10014) noBallPanel = true;
     }
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(shots, 30);  // the backend's cap of balls, and not one more
+    EXPECT_EQ(shots, cap);  // the backend's cap of balls, and not one more
     EXPECT_TRUE(noBallPanel) << "the extra-balls panel was never asked for";
     EXPECT_TRUE(bombAfterPropTime) << "prop time never served its bombs";
 
