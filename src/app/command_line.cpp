@@ -46,6 +46,7 @@ std::string UsageText() {
            "  --seed S                    seed the shared random generator\n"
            "  --frames N                  run N frames of 1/60 s, then exit (in a window too)\n"
            "  --input FILE.json           touch script: [{\"frame\":N,\"touch\":\"down\",\"x\":X,\"y\":Y}]\n"
+           "                              (or {\"frame\":N,\"key\":\"back\"}: Escape, the back button)\n"
            "  --screenshot FRAME:FILE     write frame FRAME as a 1080 x 1920 PNG (repeatable)\n"
            "  --trace FILE                write board events and UI commands, one JSON per line\n"
            "  --keep-serving S            after the last frame, keep the bundled backend serving (its\n"

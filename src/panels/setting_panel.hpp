@@ -25,6 +25,7 @@ public:
     engine::GameObject* offpos = nullptr;
 
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return closeBtn; }
     void OpenPanel(const ui::UIArgs& args);
     void CloseUI() override;
     void OnAudioClick();

@@ -26,6 +26,7 @@ class UIBaseElement;
 class LoadingPanel;
 class GlobalNoticePanel;
 class GlobalLoadingPanel;
+class QuitPanel;
 
 class UILayerModul : public engine::Component {
 public:
@@ -112,6 +113,8 @@ public:
     engine::GameObject* updatePanel = nullptr;
     GlobalNoticePanel* globalNotice = nullptr;
     GlobalLoadingPanel* globalLoadingRing = nullptr;
+    // Asked by the back key on the bare board (over every other notice).
+    QuitPanel* quitPanel = nullptr;
 
     // Skipping an optional update: sends the login report (installed by the
     // message centre through SetIgnoreUpdateHandler).
