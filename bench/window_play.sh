@@ -112,7 +112,7 @@ run_vexel() {
   local extra=()
   [ "$renderer" != default ] && extra=(--renderer "$renderer")
   rm -rf "$out/data-$r"
-  "$game" --offline --seed 7 --fixed-step --frames "$frames" --input "$script" --stats "$stats" \
+  "$game" --offline --seed 7 --fixed-step --window 540x960 --frames "$frames" --input "$script" --stats "$stats" \
     --data-dir "$out/data-$r" --log-level warning "${extra[@]}" > "$out/vexel-$r.log" 2>&1
 }
 

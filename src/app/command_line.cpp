@@ -35,6 +35,9 @@ std::string UsageText() {
            "  --renderer KIND             software or accelerated (default: accelerated when a GPU is behind it)\n"
            "  --stats FILE                write CPU per frame (median, p90, p99, max), frames per second\n"
            "                              and peak memory to FILE at exit\n"
+           "  --window WxH                open the window at that size (default: the largest 9:16\n"
+           "                              window that fits the display; the game keeps its shape\n"
+           "                              in any size, with bars beside it)\n"
            "  --fixed-step                in a window too, step every frame by exactly 1/60 s, so a\n"
            "                              touch script replays the same game (benchmarks)\n"
            "\n"
@@ -43,6 +46,7 @@ std::string UsageText() {
            "  --seed S                    seed the shared random generator\n"
            "  --frames N                  run N frames of 1/60 s, then exit (in a window too)\n"
            "  --input FILE.json           touch script: [{\"frame\":N,\"touch\":\"down\",\"x\":X,\"y\":Y}]\n"
+           "                              (or {\"frame\":N,\"key\":\"back\"}: Escape, the back button)\n"
            "  --screenshot FRAME:FILE     write frame FRAME as a 1080 x 1920 PNG (repeatable)\n"
            "  --trace FILE                write board events and UI commands, one JSON per line\n"
            "  --keep-serving S            after the last frame, keep the bundled backend serving (its\n"
@@ -99,6 +103,17 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
                 error = "--renderer must be software or accelerated, not \"" + out.renderer + "\"";
                 return false;
             }
+        } else if (arg == "--window") {
+            if (!value(text)) return false;
+            const auto x = text.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(std::string_view(text).substr(0, x), w) ||
+                !ParseInt(std::string_view(text).substr(x + 1), h) || w < 90 || h < 160 || w > 16384 || h > 16384) {
+                error = "--window needs WIDTHxHEIGHT in pixels, from 90x160 to 16384x16384, not \"" + text + "\"";
+                return false;
+            }
+            out.windowWidth = static_cast<int>(w);
+            out.windowHeight = static_cast<int>(h);
         } else if (arg == "--seed") {
             if (!value(text)) return false;
             long long seed = 0;

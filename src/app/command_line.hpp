@@ -36,6 +36,8 @@ struct CommandLine {
     int keepServingSeconds = 0;       // --keep-serving S (headless: the bundled backend outlives the last frame)
     std::string renderer;             // --renderer software|accelerated
     bool fixedStep = false;           // --fixed-step (windowed frames of exactly 1/60 s)
+    int windowWidth = 0;              // --window WxH; 0: the largest that fits the display
+    int windowHeight = 0;
     std::string statsFile;            // --stats FILE (per-frame CPU figures, written at exit)
 
     SettingsOverrides settings;       // deployment settings given as flags

@@ -29,6 +29,8 @@ engine::EngineConfig MakeConfig(const CommandLine& cmd) {
     config.headless = cmd.headless;
     config.renderer = cmd.renderer;
     config.fixedStep = cmd.fixedStep;
+    config.windowWidth = cmd.windowWidth;
+    config.windowHeight = cmd.windowHeight;
     return config;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/quit_signals.hpp"
 #include "engine/physics/physics_world_2d.hpp"
 #include "engine/preferences.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/frame_renderer.hpp"
 #include "engine/render/software_canvas.hpp"
 #include "engine/resources/resources.hpp"
@@ -528,6 +529,7 @@ void Engine::HandleAppEvent(AppEvent event) {
 }
 
 void Engine::RenderFrame() {
+    if (const Camera* cam = Camera::Main()) m_platform->SetBarColour(cam->LetterboxColor());
     m_renderer->Render(*this, m_platform->Backend());
     m_renderedThisFrame = true;
 }

@@ -48,8 +48,10 @@ struct EngineConfig {
     // Windowed frames step exactly 1/60 s as headless ones do (benchmarks:
     // a touch script then plays the same game in a window on every run).
     bool fixedStep = false;
-    int windowWidth = 540;
-    int windowHeight = 960;
+    // The window's size at start; 0 (the default): the largest window of
+    // the game's 9:16 shape that fits the display.
+    int windowWidth = 0;
+    int windowHeight = 0;
     std::string title = "Vexel Bubbles";
 };
 

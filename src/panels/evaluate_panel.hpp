@@ -41,6 +41,7 @@ public:
     int _laterCount = 0;
 
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return laterBtn; }
     void ShowPanel();
     void OpenUI() override;
     void CloseUI() override;

@@ -22,6 +22,7 @@ public:
     engine::Text* clickAnywhereText = nullptr;
 
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return closeBtn; }
     void OpenFresherUI();
     void CloseUI() override;
 };

@@ -64,6 +64,7 @@ public:
     static FruitPanel* Find(ui::SecondUIModul* layer);
 
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return closeBtn; }
     void OnDestroy() override;
     void OpenFruitPanel(const ui::UIArgs& args);
     void OpenUI() override;

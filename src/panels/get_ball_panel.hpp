@@ -26,6 +26,7 @@ public:
     bool isAdClick = false;
 
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return noThanksBtn; }
     void GetBallAddOpen();
     void SetGetBallChance(int refillsLeft);
     void OpenUI() override;

@@ -25,6 +25,7 @@ public:
     static std::string& ContactEmailAddress();
 
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return closeBtn; }
     void OpenPanel();
     void CloseUI() override;
 

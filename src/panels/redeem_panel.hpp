@@ -117,6 +117,7 @@ public:
     std::vector<RedeemCard*> cardItems;
 
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return backBtn; }
     void OnDestroy() override;
     void OpenUI() override;
     void CloseUI() override;

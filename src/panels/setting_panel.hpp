@@ -26,6 +26,7 @@ public:
     engine::Image* soundIcon = nullptr;  // the loudspeaker beside the switch: crossed out while sound is off
 
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return closeBtn; }
     void OpenPanel(const ui::UIArgs& args);
     void CloseUI() override;
     void OnAudioClick();

@@ -89,6 +89,7 @@ public:
     std::vector<TransactionItem*> _currentItemList;
 
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return closeBtn; }
     void OnDestroy() override;
     void Open(const ui::UIArgs& args);
     void CloseUI() override;

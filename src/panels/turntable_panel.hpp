@@ -76,6 +76,7 @@ public:
 
     void ReadFields(const engine::Fields& fields) override;
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return clsoeButton; }
     void Update() override;
 
     void OpenTurntable(const ui::UIArgs& args);

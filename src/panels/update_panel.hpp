@@ -34,6 +34,7 @@ public:
 
     void SetIgnoreUpdateAction(std::function<void()> action) override { IngroeUpdateEvent = std::move(action); }
     void InitElement(engine::GameObject* parent) override;
+    engine::Button* BackButton() const override { return CancleRedBtn; }
     void UpdateVersion(const ui::UIArgs& args);
     void SetUpdateInfo(bool forced, const std::string& url, const std::string& version);
 

@@ -7,6 +7,7 @@
 #include "common/text_format.hpp"
 #include "engine/core/time.hpp"
 #include "engine/engine.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
@@ -79,6 +80,12 @@ void AdvertCard::Begin(const AdvertRequest& request, Sender send) {
 
 void AdvertCard::Update() {
     if (m_closed) return;
+    // The card lies over everything: the back key is its alone, and does
+    // what its close button does.
+    if (engine::Input::TakeKeyDown(engine::Key::Back) && m_close && m_close->gameObject()->ActiveInHierarchy()) {
+        m_close->Click();
+        return;
+    }
     const float dt = engine::Time::UnscaledDeltaTime();
     m_shown += dt;
     if (m_request.mode == AdsMode::skip && m_shown >= std::min(kSkipAfter, m_request.seconds * 0.5f)) {

@@ -26,6 +26,7 @@
 #include "ui/global_notice_pool.hpp"
 #include "ui/loading_panel.hpp"
 #include "ui/notice_item.hpp"
+#include "ui/quit_panel.hpp"
 #include "ui/sprite_load.hpp"
 #include "ui/ui_command_script.hpp"
 #include "ui/ui_layer_modules.hpp"
@@ -61,6 +62,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<ui::GlobalNoticePool>("GlobalNoticePool");
     ComponentRegistry::Register<ui::NoticeItem>("NoticeItem");
     ComponentRegistry::Register<ui::GlobalLoadingPanel>("GlobalLoadingPanel");
+    ComponentRegistry::Register<ui::QuitPanel>("QuitPanel");
     ComponentRegistry::Register<ui::AwardEffect>("AwardEffect");
     ComponentRegistry::Register<ui::UIPool>("UIPool");
     ComponentRegistry::Register<ui::DialogBase>("DialogBase");

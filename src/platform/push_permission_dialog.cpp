@@ -2,6 +2,7 @@
 
 #include "common/log.hpp"
 #include "engine/engine.hpp"
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
 #include "ui/text_getter.hpp"
@@ -54,6 +55,10 @@ void PushPermissionDialog::Awake() {
     m_later = FindButton(root, "panel/laterButton");
     if (m_allow) m_allow->OnClick().Subscribe([this] { Choose(true); });
     if (m_later) m_later->OnClick().Subscribe([this] { Choose(false); });
+}
+
+void PushPermissionDialog::Update() {
+    if (engine::Input::TakeKeyDown(engine::Key::Back) && m_later) m_later->Click();
 }
 
 void PushPermissionDialog::OnDestroy() {

@@ -23,6 +23,8 @@ public:
     static PushPermissionDialog* Showing() { return s_showing; }
 
     void Awake() override;
+    // The back key answers "Not now".
+    void Update() override;
     void OnDestroy() override;
     void Choose(bool allowed);
 

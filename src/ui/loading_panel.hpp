@@ -23,6 +23,8 @@ public:
     static constexpr int RETRY_TEXT_KEY = 33002;
 
     void InitElement(engine::GameObject* parent) override;
+    // The first screen of a run: back from it leaves the game.
+    bool BackAsksToQuit() const override { return true; }
     void OpenPanel(const UIArgs& args);
     void ClosePanel(const UIArgs& args);
     void OnProgress(const UIArgs& args);

@@ -12,6 +12,10 @@
 #include "engine/scene/component.hpp"
 #include "ui/ui_command_registry.hpp"
 
+namespace engine {
+class Button;
+}
+
 namespace ui {
 
 class UIBaseElement : public engine::Component {
@@ -24,6 +28,13 @@ public:
     virtual void CloseUI();
     // Back to the state after InitElement (nothing in the base).
     virtual void ResetUI() {}
+    // The button the back key (Escape, a phone's back button) presses while
+    // this panel is the top one shown: its close or "later" button. Null: the
+    // panel has none, and the back key does nothing while it is on top.
+    virtual engine::Button* BackButton() const { return nullptr; }
+    // Whether the back key leaves the game from this panel, as from the bare
+    // board (a screen the game starts on rather than a dialog over it).
+    virtual bool BackAsksToQuit() const { return false; }
     // Subscribes a handler through the UI manager.
     virtual UIHandlerId RegisterCMD(UICommands cmd, UIHandler handler);
     // Removes a handler registered by RegisterCMD.

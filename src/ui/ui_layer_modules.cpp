@@ -12,6 +12,7 @@
 #include "ui/award_effect.hpp"
 #include "ui/global_loading_panel.hpp"
 #include "ui/global_notice_panel.hpp"
+#include "ui/quit_panel.hpp"
 #include "ui/loading_panel.hpp"
 #include "ui/res_load.hpp"
 #include "ui/ui_base_element.hpp"
@@ -152,6 +153,7 @@ void NoticeModul::CreatePanels() {
     }
     if (auto* o = CreatePanel("NoticeUI/GlobalNotice")) globalNotice = o->GetComponent<GlobalNoticePanel>();
     if (auto* o = CreatePanel("NoticeUI/GlobalLoading")) globalLoadingRing = o->GetComponent<GlobalLoadingPanel>();
+    if (auto* o = CreatePanel(QuitPanel::TEMPLATE)) quitPanel = o->GetComponent<QuitPanel>();
 }
 
 std::function<void()>& NoticeModul::IgnoreUpdateHandler() {

@@ -27,6 +27,7 @@ class LoadingPanel;
 class GlobalNoticePanel;
 class GlobalLoadingPanel;
 class AwardEffect;
+class QuitPanel;
 
 class UILayerModul : public engine::Component {
 public:
@@ -131,6 +132,8 @@ public:
     engine::GameObject* updatePanel = nullptr;
     GlobalNoticePanel* globalNotice = nullptr;
     GlobalLoadingPanel* globalLoadingRing = nullptr;
+    // Asked by the back key on the bare board (over every other notice).
+    QuitPanel* quitPanel = nullptr;
 
     // Skipping an optional update: sends the login report (installed by the
     // message centre through SetIgnoreUpdateHandler).

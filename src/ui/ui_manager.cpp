@@ -6,6 +6,7 @@
 #include "engine/resources/resources.hpp"
 #include "engine/scene/fields.hpp"
 #include "ui/award_effect.hpp"
+#include "ui/back_key.hpp"
 #include "ui/res_load.hpp"
 #include "ui/ui_base_element.hpp"
 #include "ui/ui_layer_modules.hpp"
@@ -44,6 +45,7 @@ void UIManager::InitManager() {
     uiPool = gameObject()->GetComponent<UIPool>();
     if (!uiPool) uiPool = gameObject()->AddComponent<UIPool>();
     uiPool->awardEffectsList.clear();
+    if (!gameObject()->GetComponent<BackKey>()) gameObject()->AddComponent<BackKey>();
     BuildLayers();
     CreateHealth();
     m_started = true;

@@ -59,6 +59,7 @@ protected:
         // A balance that covers one $100 cash-out, not two.
         Json config = Json::parse(server::BundledConfigText());
         config["start_balance"]["money"] = 150;
+        ballCap = config["ball_energy"]["max_physical_strength"].get<int>();
         std::ofstream(dir / "config.json") << config.dump();
         for (int i = 0; i < 2; ++i) ASSERT_TRUE(StartProcess(i));
     }
@@ -95,13 +96,15 @@ protected:
 
     std::string db;
     fs::path dir;
+    int ballCap = 0;  // of the bundled configuration the processes serve
     std::unique_ptr<ServerProcess> processes[2];
 };
 
 TEST_F(TwoProcesses, TheSameReportsThroughBothAreCreditedOnceAndSpendOneBallEach) {
     Player player = Login("device-1");
     ASSERT_FALSE(player.token.empty());
-    constexpr int kClients = 16, kReports = 25;  // a new player holds 30 balls
+    constexpr int kClients = 16, kReports = 25;  // fewer than the balls a new player holds
+    ASSERT_GT(ballCap, kReports);
     std::atomic<int> refused{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
@@ -127,7 +130,7 @@ TEST_F(TwoProcesses, TheSameReportsThroughBothAreCreditedOnceAndSpendOneBallEach
     BackendClient client(Port(1));
     auto login = client.Post("/api/user/auto_login", {{"timestamp", Now()}, {"version", "3"}}, player.token);
     EXPECT_EQ(login.body["data"]["balance"]["chips"], 90 * kReports) << login.text;
-    EXPECT_EQ(login.body["data"]["physical_strength"]["physical_strength"], 30 - kReports) << login.text;
+    EXPECT_EQ(login.body["data"]["physical_strength"]["physical_strength"], ballCap - kReports) << login.text;
     EXPECT_EQ(login.body["data"]["guid"], kReports);
 }
 

@@ -40,6 +40,9 @@ public:
     // Pixels redrawn for the last frame, when the renderer knows (else -1).
     virtual std::int64_t PixelsRedrawn() const { return -1; }
     virtual void SleepSeconds(double seconds) { (void)seconds; }
+    // The colour of the bars beside a game that does not fill the window
+    // (asked each frame; a platform without bars ignores it).
+    virtual void SetBarColour(Color colour) { (void)colour; }
 
     // Focus and minimise changes seen since the last call, in order.
     std::vector<AppEvent> TakeAppEvents() {

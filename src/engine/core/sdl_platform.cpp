@@ -3,15 +3,22 @@
 // uploaded once and kept with the texture) or, without a GPU or when asked
 // for, by our software renderer into the window's own surface (the same
 // rasteriser as headless frames, one copy per frame to the window).
+//
+// Both keep the game at its portrait shape whatever the window's size: the
+// game draws into the letterbox's rectangle (and sees a screen of that
+// size), the bars around it are painted in the camera's letterbox colour,
+// and pointer positions are mapped through the same rectangle.
 #include "common/log.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/engine.hpp"
 #include "engine/input/input.hpp"
 #include "engine/core/renderer_choice.hpp"
 #include "engine/render/damage_canvas.hpp"
+#include "engine/render/letterbox.hpp"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cmath>
@@ -26,21 +33,27 @@ public:
     explicit SdlBackend(SDL_Renderer* renderer) : m_renderer(renderer), m_alive(std::make_shared<bool>(true)) {}
     ~SdlBackend() override { *m_alive = false; }
 
-    int Width() const override {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(m_renderer, &w, &h);
-        return w;
+    // The game's rectangle of the renderer's output; drawing is offset into it.
+    void SetLetterbox(const Letterbox& box) {
+        m_box = box;
+        const PixelBox& g = box.Game();
+        const SDL_Rect viewport{g.x, g.y, g.w, g.h};
+        SDL_RenderSetViewport(m_renderer, &viewport);
     }
-    int Height() const override {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(m_renderer, &w, &h);
-        return h;
-    }
+    const Letterbox& Box() const { return m_box; }
+    void SetBarColour(Color colour) { m_bars = colour; }
+
+    int Width() const override { return m_box.Game().w; }
+    int Height() const override { return m_box.Game().h; }
     void Begin(Color clear) override {
-        const Color c = clear.Clamped();
-        SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
-                               static_cast<Uint8>(c.b * 255), 255);
+        // A clear covers the whole output, whatever the viewport: the bars'
+        // colour first, then the game's own over its rectangle.
+        SetDrawColour(m_box.HasBars() ? m_bars : clear);
         SDL_RenderClear(m_renderer);
+        if (!m_box.HasBars()) return;
+        SetDrawColour(clear);
+        const SDL_Rect all{0, 0, Width(), Height()};
+        SDL_RenderFillRect(m_renderer, &all);
     }
     void End() override {}
 
@@ -65,6 +78,11 @@ public:
     }
 
 private:
+    void SetDrawColour(Color colour) {
+        const SDL_Color c = ToSdl(colour);
+        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, 255);
+    }
+
     static SDL_Color ToSdl(const Color& c) {
         const Color k = c.Clamped();
         return {static_cast<Uint8>(std::lround(k.r * 255)), static_cast<Uint8>(std::lround(k.g * 255)),
@@ -137,13 +155,22 @@ private:
 
     SDL_Renderer* m_renderer;
     std::shared_ptr<bool> m_alive;
+    Letterbox m_box;
+    Color m_bars = Color::Black();
 };
 
-bool PollSdlEvents(SDL_Window* window, int width, int height, Input& input, bool& resized, Platform& platform) {
+// Whether the press that is down began on the game (a press on a bar is
+// not the game's, and neither is its release).
+struct PointerState {
+    bool pressOnGame = false;
+};
+
+bool PollSdlEvents(SDL_Window* window, const Letterbox& box, PointerState& pointer, Input& input, bool& resized,
+                   Platform& platform) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window, &ww, &wh);
-    const auto scale = [&](int x, int y) {
-        return Vec2{x * static_cast<float>(width) / std::max(1, ww), y * static_cast<float>(height) / std::max(1, wh)};
+    const auto toGame = [&](int x, int y) {
+        return box.WindowToGame({static_cast<float>(x), static_cast<float>(y)}, ww, wh);
     };
     SDL_Event e;
     bool open = true;
@@ -160,18 +187,31 @@ bool PollSdlEvents(SDL_Window* window, int width, int height, Input& input, bool
                     default: break;
                 }
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Down, scale(e.button.x, e.button.y)});
+            case SDL_MOUSEBUTTONDOWN: {
+                if (e.button.button != SDL_BUTTON_LEFT) break;
+                const Vec2 p = toGame(e.button.x, e.button.y);
+                pointer.pressOnGame = box.Contains(p);
+                if (pointer.pressOnGame) input.Queue({PointerEventKind::Down, p});
                 break;
+            }
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) input.Queue({PointerEventKind::Up, scale(e.button.x, e.button.y)});
+                if (e.button.button != SDL_BUTTON_LEFT || !pointer.pressOnGame) break;
+                pointer.pressOnGame = false;
+                input.Queue({PointerEventKind::Up, box.Clamp(toGame(e.button.x, e.button.y))});
                 break;
-            case SDL_MOUSEMOTION: input.Queue({PointerEventKind::Move, scale(e.motion.x, e.motion.y)}); break;
+            case SDL_MOUSEMOTION: input.Queue({PointerEventKind::Move, box.Clamp(toGame(e.motion.x, e.motion.y))}); break;
             case SDL_MOUSEWHEEL: {
                 const float notches = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
                 if (notches != 0) input.Queue({PointerEventKind::Wheel, {}, notches});
                 break;
             }
+            case SDL_KEYDOWN:
+                // Escape on a keyboard, the back button on a phone: both ask
+                // to go back one step.
+                if (!e.key.repeat &&
+                    (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK))
+                    input.QueueKey(Key::Back);
+                break;
             default: break;
         }
     }
@@ -188,11 +228,20 @@ void SdlSleep(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+std::uint32_t Opaque(Color colour) {
+    const Color c = colour.Clamped();
+    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+    return 0xFF000000u | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+}
+
 // Our software renderer drawing into the window surface. Where the surface
 // has the canvas's own layout (32-bit pixels, the colour in the low three
-// bytes, rows end to end), the frames are drawn straight into it and
-// showing one only tells the window which rectangles changed; otherwise
-// the canvas keeps its own pixels and the changed rectangles are copied.
+// bytes, rows end to end) and the game spans its whole width, the frames
+// are drawn straight into it and showing one only tells the window which
+// rectangles changed; otherwise (bars at the sides, another layout) the
+// canvas keeps its own pixels and the changed rectangles are copied. Either
+// way a frame costs what changed in it, never the whole window; the bars
+// are painted once per resize or colour change.
 class SurfacePlatform : public Platform {
 public:
     explicit SurfacePlatform(SDL_Window* window) : m_window(window), m_canvas(1, 1) { Fit(); }
@@ -209,76 +258,121 @@ public:
     std::string RendererName() const override { return "software"; }
     std::int64_t PixelsRedrawn() const override { return m_canvas.PixelsRedrawn(); }
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
+    void SetBarColour(Color colour) override {
+        const std::uint32_t bars = Opaque(colour);
+        if (bars == m_barColour) return;
+        m_barColour = bars;
+        m_barsDirty = true;
+    }
     bool PollEvents(Input& input) override {
         bool resized = false;
-        const bool open = PollSdlEvents(m_window, Width(), Height(), input, resized, *this);
+        const bool open = PollSdlEvents(m_window, m_box, m_pointer, input, resized, *this);
         // A resize makes the window's surface anew, and the old one is let
         // go the next time it is asked for: before this frame is drawn.
         if (resized || (m_direct && !SameSurface(SDL_GetWindowSurface(m_window)))) Fit();
         return open;
     }
+    // The whole window as the player sees it, bars included.
+    bool ReadPixels(std::vector<std::uint32_t>& argb, int& width, int& height) override {
+        width = m_box.SurfaceWidth();
+        height = m_box.SurfaceHeight();
+        argb.assign(static_cast<std::size_t>(width) * height, m_barColour);
+        const PixelBox& g = m_box.Game();
+        const auto src = m_canvas.Canvas().Pixels();
+        for (int y = 0; y < g.h; ++y)
+            std::copy_n(src.data() + static_cast<std::size_t>(y) * g.w, g.w,
+                        argb.data() + static_cast<std::size_t>(g.y + y) * width + g.x);
+        return true;
+    }
     void Present() override {
         const auto& damage = m_canvas.Damage();
-        if (damage.empty()) return;  // the window already shows this frame
+        if (damage.empty() && !m_barsDirty) return;  // the window already shows this frame
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
         if (!surface) return;
         if (m_direct && !SameSurface(surface)) {
             Fit();  // drawn anew, whole, next frame
             return;
         }
+        m_rects.clear();
+        if (m_barsDirty) PaintBars(surface);
         const auto src = m_canvas.Canvas().Pixels();
         const int width = m_canvas.Width();
+        const PixelBox& g = m_box.Game();
         const Uint32 format = surface->format->format;
         const bool sameLayout = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
-        m_rects.clear();
         for (const PixelRect& d : damage) {
-            const int w = std::min(d.w, surface->w - d.x), h = std::min(d.h, surface->h - d.y);
+            const int x = g.x + d.x, y = g.y + d.y;
+            const int w = std::min(d.w, surface->w - x), h = std::min(d.h, surface->h - y);
             if (w <= 0 || h <= 0) continue;
-            m_rects.push_back({d.x, d.y, w, h});
+            m_rects.push_back({x, y, w, h});
             if (m_direct) continue;  // already there
             const std::uint32_t* from = src.data() + static_cast<std::size_t>(d.y) * width + d.x;
-            auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(d.y) * surface->pitch +
-                       d.x * surface->format->BytesPerPixel;
+            auto* to = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch +
+                       x * surface->format->BytesPerPixel;
             if (sameLayout) {
                 // The frame is opaque, so a padding byte in place of alpha
                 // gets the same 0xFF: plain row copies.
-                for (int y = 0; y < h; ++y)
-                    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * surface->pitch, from + static_cast<std::size_t>(y) * width,
-                                static_cast<std::size_t>(w) * 4);
+                for (int row = 0; row < h; ++row)
+                    std::memcpy(to + static_cast<std::ptrdiff_t>(row) * surface->pitch,
+                                from + static_cast<std::size_t>(row) * width, static_cast<std::size_t>(w) * 4);
             } else {
                 SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, from, width * 4, surface->format->format, to,
                                   surface->pitch);
             }
         }
-        SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), static_cast<int>(m_rects.size()));
+        if (!m_rects.empty()) SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), static_cast<int>(m_rects.size()));
     }
 
 private:
     bool SameSurface(const SDL_Surface* surface) const {
-        return surface && surface->pixels == m_direct && surface->w == m_canvas.Width() && surface->h == m_canvas.Height();
+        return surface && surface->pixels == m_surfacePixels && surface->w == m_box.SurfaceWidth() &&
+               surface->h == m_box.SurfaceHeight();
+    }
+
+    void PaintBars(SDL_Surface* surface) {
+        m_barsDirty = false;
+        PixelBox bars[2];
+        const int count = m_box.Bars(bars);
+        const Uint32 colour = SDL_MapRGB(surface->format, (m_barColour >> 16) & 255, (m_barColour >> 8) & 255,
+                                         m_barColour & 255);
+        for (int i = 0; i < count; ++i) {
+            if (bars[i].w <= 0 || bars[i].h <= 0) continue;
+            const SDL_Rect r{bars[i].x, bars[i].y, bars[i].w, bars[i].h};
+            SDL_FillRect(surface, &r, colour);
+            m_rects.push_back(r);
+        }
     }
 
     void Fit() {
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
-        int w = 540, h = 960;
+        int sw = 540, sh = 960;
         if (surface) {
-            w = std::max(1, surface->w);
-            h = std::max(1, surface->h);
+            sw = std::max(1, surface->w);
+            sh = std::max(1, surface->h);
         }
+        m_box = Letterbox::Fit(sw, sh);
+        const PixelBox& g = m_box.Game();
         const Uint32 format = surface ? surface->format->format : 0;
-        if (surface && surface->pixels && !SDL_MUSTLOCK(surface) && surface->pitch == w * 4 &&
-            (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888)) {
-            m_direct = surface->pixels;
-            m_canvas.DrawInto(static_cast<std::uint32_t*>(surface->pixels), w, h);
-        } else {
-            m_direct = nullptr;
-            m_canvas.Resize(w, h);  // pixels of its own again, never the surface given back
-        }
+        m_surfacePixels = surface ? surface->pixels : nullptr;
+        // Straight into the surface when the game's rows are whole rows of
+        // it: bars above and below are just rows the canvas never touches.
+        m_direct = surface && surface->pixels && !SDL_MUSTLOCK(surface) && surface->pitch == sw * 4 && g.w == sw &&
+                   (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888);
+        if (m_direct)
+            m_canvas.DrawInto(static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::size_t>(g.y) * sw, g.w, g.h);
+        else
+            m_canvas.Resize(g.w, g.h);  // pixels of its own again, never the surface given back
+        m_barsDirty = m_box.HasBars();
     }
 
     SDL_Window* m_window;
     DamageCanvas m_canvas;
-    void* m_direct = nullptr;  // the surface's pixels the canvas draws into, if it does
+    Letterbox m_box;
+    PointerState m_pointer;
+    bool m_direct = false;            // the canvas draws into the surface's own pixels
+    void* m_surfacePixels = nullptr;  // the surface the letterbox was fitted to
+    std::uint32_t m_barColour = 0xFF000000u;
+    bool m_barsDirty = false;
     std::vector<SDL_Rect> m_rects;  // kept: no allocation per frame
 };
 
@@ -286,7 +380,9 @@ class SdlPlatform : public Platform {
 public:
     SdlPlatform(SDL_Window* window, SDL_Renderer* renderer, std::string name)
         : m_window(window), m_renderer(renderer), m_backend(std::make_unique<SdlBackend>(renderer)),
-          m_name(std::move(name)) {}
+          m_name(std::move(name)) {
+        Fit();
+    }
     ~SdlPlatform() override {
         m_backend.reset();
         SDL_DestroyRenderer(m_renderer);
@@ -299,11 +395,17 @@ public:
     int Height() const override { return m_backend->Height(); }
     RenderBackend& Backend() override { return *m_backend; }
     void Present() override { SDL_RenderPresent(m_renderer); }
+    void SetBarColour(Color colour) override { m_backend->SetBarColour(colour); }
+    // The whole output as the player sees it, bars included.
     bool ReadPixels(std::vector<std::uint32_t>& argb, int& width, int& height) override {
-        width = Width();
-        height = Height();
+        const Letterbox box = m_backend->Box();
+        width = box.SurfaceWidth();
+        height = box.SurfaceHeight();
         argb.assign(static_cast<std::size_t>(width) * height, 0);
-        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0) {
+        SDL_RenderSetViewport(m_renderer, nullptr);
+        const int read = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4);
+        m_backend->SetLetterbox(box);
+        if (read != 0) {
             common::LogError(std::string("cannot read the window's pixels: ") + SDL_GetError());
             return false;
         }
@@ -314,15 +416,24 @@ public:
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     bool PollEvents(Input& input) override {
         bool resized = false;
-        return PollSdlEvents(m_window, Width(), Height(), input, resized, *this);
+        const bool open = PollSdlEvents(m_window, m_backend->Box(), m_pointer, input, resized, *this);
+        // SDL puts the viewport back to the whole window on a resize.
+        if (resized) Fit();
+        return open;
     }
 
 private:
+    void Fit() {
+        int w = 1, h = 1;
+        SDL_GetRendererOutputSize(m_renderer, &w, &h);
+        m_backend->SetLetterbox(Letterbox::Fit(w, h));
+    }
 
     SDL_Window* m_window;
     SDL_Renderer* m_renderer;
     std::unique_ptr<SdlBackend> m_backend;
     std::string m_name;
+    PointerState m_pointer;
 };
 
 // What the accelerated renderer runs on, for the default choice and the log.
@@ -352,9 +463,31 @@ void KeepImagesForScreen(int windowWidth) {
     if (factor > 1) common::LogInfo("images kept at half size for a " + std::to_string(windowWidth) + "-pixel-wide window");
 }
 
+// The largest window of the game's shape that fits the display's usable
+// area (the desktop less its panels) once the window's frame is counted: a
+// 540 x 960 window does not fit a laptop screen 768 pixels high.
+void FitWindowToDisplay(SDL_Window* window) {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // Not every window system says (and never before the window is shown).
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    const PixelBox fit = Letterbox::Fit(usable.w - left - right, usable.h - top - bottom).Game();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w == fit.w && h == fit.h) return;
+    SDL_SetWindowSize(window, fit.w, fit.h);
+    SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - fit.w) / 2, usable.y + top);
+}
+
 SDL_Window* OpenWindow(const EngineConfig& config) {
-    return SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.windowWidth,
-                            config.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const bool fitDisplay = config.windowWidth <= 0 || config.windowHeight <= 0;
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          fitDisplay ? 540 : config.windowWidth, fitDisplay ? 960 : config.windowHeight,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window && fitDisplay) FitWindowToDisplay(window);
+    return window;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ bool Input::GetMouseButton(int button) { return button == 0 && Engine::Current()
 bool Input::GetMouseButtonUp(int button) { return button == 0 && Engine::Current().Input().ButtonUp(); }
 Vec2 Input::MousePosition() { return Engine::Current().Input().Position(); }
 int Input::TouchCount() { return Engine::Current().Input().Touches(); }
+bool Input::GetKeyDown(Key key) { return Engine::Current().Input().KeyDown(key); }
+bool Input::TakeKeyDown(Key key) { return Engine::Current().Input().TakeKey(key); }
 Touch Input::GetTouch(int index) {
     (void)index;
     return Engine::Current().Input().FirstTouch();
@@ -30,6 +32,8 @@ void Input::BeginFrame() {
     m_up = false;
     m_moved = false;
     m_wheel = 0;
+    m_backDown = m_backQueued;
+    m_backQueued = false;
     bool sawUp = false;
     while (!m_queue.empty()) {
         const PointerEvent e = m_queue.front();

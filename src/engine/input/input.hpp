@@ -27,6 +27,11 @@ struct Touch {
 
 enum class PointerEventKind { Down, Move, Up, Wheel };
 
+// The keys the game answers. The platform maps its own keys onto them.
+enum class Key {
+    Back,  // go back one step: Escape on a keyboard, a phone's back button
+};
+
 struct PointerEvent {
     PointerEventKind kind;
     Vec2 position;  // not used by Wheel: the wheel turns where the pointer is
@@ -42,6 +47,11 @@ public:
     static Vec2 MousePosition();
     static int TouchCount();
     static Touch GetTouch(int index);
+    // Whether the key was pressed this frame.
+    static bool GetKeyDown(Key key);
+    // The same, and the press is used up: one press closes one thing. What
+    // lies on top answers in Update; what lies below, in LateUpdate.
+    static bool TakeKeyDown(Key key);
 
     // --- the same on an instance
     bool ButtonDown() const { return m_down; }
@@ -53,9 +63,18 @@ public:
     // Mouse wheel notches of this frame, positive turned away from the user
     // (a list scrolls back toward its top).
     float WheelDelta() const { return m_wheel; }
+    bool KeyDown(Key key) const { return key == Key::Back && m_backDown; }
+    bool TakeKey(Key key) {
+        const bool down = KeyDown(key);
+        if (down) m_backDown = false;
+        return down;
+    }
 
     // --- the platform side
     void Queue(PointerEvent event) { m_queue.push_back(event); }
+    // A key press; it shows in the next BeginFrame (one press per frame,
+    // however many were queued).
+    void QueueKey(Key key) { m_backQueued |= key == Key::Back; }
     // Applies queued events: at most one press and one release per frame
     // (a press and release queued together both show this frame; a second
     // press waits for the next frame).
@@ -68,6 +87,8 @@ private:
     bool m_up = false;
     bool m_moved = false;
     float m_wheel = 0;
+    bool m_backQueued = false;
+    bool m_backDown = false;
     Vec2 m_position;
     Vec2 m_lastPosition;
 };

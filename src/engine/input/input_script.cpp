@@ -13,6 +13,7 @@ constexpr double kMaxCoordinate = 100000;
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
     m_events.clear();
+    m_keys.clear();
     common::Json json;
     std::string why;
     if (!common::TryParseJson(text, json, &why)) {
@@ -26,6 +27,10 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
     for (std::size_t i = 0; i < json.size(); ++i) {
         const auto& e = json[i];
         const std::string where = "input entry " + std::to_string(i);
+        if (e.is_object() && e.contains("key")) {
+            if (!ParseKey(e, where, error)) return false;
+            continue;
+        }
         if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || !e.contains("touch") ||
             !e["touch"].is_string() || !e.contains("x") || !e["x"].is_number() || !e.contains("y") ||
             !e["y"].is_number()) {
@@ -58,6 +63,19 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
     return true;
 }
 
+bool InputScript::ParseKey(const common::Json& e, const std::string& where, std::string& error) {
+    if (!e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<long long>() < 0) {
+        error = where + " needs \"frame\" (a whole number, not negative)";
+        return false;
+    }
+    if (!e["key"].is_string() || e["key"].get<std::string>() != "back") {
+        error = where + ": \"key\" must be \"back\"";
+        return false;
+    }
+    m_keys.emplace(e["frame"].get<long long>(), Key::Back);
+    return true;
+}
+
 bool InputScript::LoadFile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -81,8 +99,10 @@ void InputScript::Feed(long long frame, Input& input, int screenWidth, int scree
         e.position = {e.position.x * sx, e.position.y * sy};
         input.Queue(e);
     }
+    auto [keysFrom, keysTo] = m_keys.equal_range(frame);
+    for (auto it = keysFrom; it != keysTo; ++it) input.QueueKey(it->second);
 }
 
-std::size_t InputScript::EventCount() const { return m_events.size(); }
+std::size_t InputScript::EventCount() const { return m_events.size() + m_keys.size(); }
 
 }  // namespace engine

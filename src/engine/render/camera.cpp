@@ -41,6 +41,8 @@ common::Vec2 Camera::WorldToScreenPoint(common::Vec3 world) const {
 void Camera::ReadFields(const Fields& f) {
     m_size = f.Float("orthographicSize", m_size);
     m_background = f.Color("backgroundColor", m_background);
+    m_hasLetterbox = f.Has("letterboxColor");
+    if (m_hasLetterbox) m_letterbox = f.Color("letterboxColor", m_background);
 }
 
 void Camera::OnEnable() { gameObject()->GetEngine().Renderer().AddCamera(this); }

@@ -18,6 +18,9 @@ public:
     void SetOrthographicSize(float size) { m_size = size > 0 ? size : m_size; }
     common::Color BackgroundColor() const { return m_background; }
     void SetBackgroundColor(common::Color c) { m_background = c; }
+    // The bars beside the game in a window of another shape: the scene's
+    // "letterboxColor", else the background colour.
+    common::Color LetterboxColor() const { return m_hasLetterbox ? m_letterbox : m_background; }
     // Screen width over height.
     float Aspect() const;
     int PixelWidth() const;
@@ -35,6 +38,8 @@ public:
 private:
     float m_size = 5;
     common::Color m_background{0.1f, 0.12f, 0.18f, 1};
+    common::Color m_letterbox;
+    bool m_hasLetterbox = false;
 };
 
 }  // namespace engine

@@ -24,6 +24,7 @@
 #include "common/request_signature.hpp"
 #include "server/rule_state.hpp"
 #include "server/storage.hpp"
+#include "server/server_config.hpp"
 
 namespace {
 
@@ -100,7 +101,16 @@ TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
     fs::create_directories(dir + "/game");
     std::ofstream(dir + "/key") << kKey << "\n";
     std::ofstream(dir + "/settings.json") << "{}";
-    std::ofstream(dir + "/input.json") << ShotScript(40).dump();
+    // The bundled backend's tables and levels, with balls that refill more
+    // slowly than the scripted game lasts, so that it ends out of balls; ten
+    // shots more than the cap are scripted.
+    Json backend = Json::parse(server::BundledConfigText());
+    backend["checkpoint"] = Json::parse(ReadFile(VEXEL_CHECKPOINT));
+    backend["ball_energy"]["recovery_interval_time"] = 3600;
+    std::ofstream(dir + "/config.json") << backend.dump();
+    const int cap = backend["ball_energy"]["max_physical_strength"].get<int>();
+    const int scripted = cap + 10;
+    std::ofstream(dir + "/input.json") << ShotScript(scripted).dump();
     // Two points short of prop time; a luck value that keeps the turntable
     // out of the way, so every touch of the script reaches the board.
     const Json prefs = {{"version", 1},
@@ -110,7 +120,7 @@ TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
                           {"sendCount", {{"type", "int"}, {"value", 4}}}}}};
     std::ofstream(dir + "/game/preferences.json") << prefs.dump();
 
-    Child server({VEXEL_SERVER_BIN, "--db", dir + "/server.db", "--listen", "127.0.0.1:0", "--general-listen",
+    Child server({VEXEL_SERVER_BIN, "--config", dir + "/config.json", "--db", dir + "/server.db", "--listen", "127.0.0.1:0", "--general-listen",
                   "127.0.0.1:0", "--signing-key-file", dir + "/key"},
                  true);
     const std::string gameLine = server.ReadLine(), generalLine = server.ReadLine();
@@ -121,7 +131,8 @@ TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
     StartShortOfPropTime(port, dir);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
-    Child game({VEXEL_GAME_BIN, "--headless", "--seed", "3", "--frames", "5000", "--data-dir", dir + "/game", "--trace",
+    const std::string frames = std::to_string(60 + 105 * scripted + 800);
+    Child game({VEXEL_GAME_BIN, "--headless", "--seed", "3", "--frames", frames, "--data-dir", dir + "/game", "--trace",
                 dir + "/trace.jsonl", "--input", dir + "/input.json", "--game-backend", url, "--general-backend",
                 generalUrl, "--signing-key-file", dir + "/key", "--settings", dir + "/settings.json", "--ads", "none"},
                false);
@@ -150,7 +161,7 @@ TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
         if (l.contains("uicmd") && l["uicmd"] == 10014) noBallPanel = true;
     }
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(shots, 30);  // the backend's cap of balls, and not one more
+    EXPECT_EQ(shots, cap);  // the backend's cap of balls, and not one more
     EXPECT_TRUE(noBallPanel) << "the extra-balls panel was never asked for";
     EXPECT_TRUE(bombAfterPropTime) << "prop time never served its bombs";
 

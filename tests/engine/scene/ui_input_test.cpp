@@ -155,6 +155,10 @@ TEST(InputScript, ParsesAndRejectsEntries) {
         {R"([{"frame":0,"touch":"tap","x":1,"y":2}])", false},
         {R"([{"frame":-1,"touch":"down","x":1,"y":2}])", false},
         {R"([{"frame":0,"touch":"down","x":"1","y":2}])", false},
+        {R"([{"frame":4,"key":"back"}])", true},
+        {R"([{"frame":4,"key":"escape"}])", false},
+        {R"([{"key":"back"}])", false},
+        {R"([{"frame":-2,"key":"back"}])", false},
     };
     for (const auto& c : cases) {
         engine::InputScript script;
@@ -164,6 +168,19 @@ TEST(InputScript, ParsesAndRejectsEntries) {
             EXPECT_FALSE(error.empty());
         }
     }
+}
+
+TEST(InputScript, AKeyEntryPressesTheBackKeyInItsFrameOnly) {
+    engine::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(R"([{"frame":2,"touch":"down","x":540,"y":960},{"frame":2,"key":"back"}])", error));
+    engine::Input input;
+    for (long long frame = 1; frame <= 3; ++frame) {
+        script.Feed(frame, input, 540, 960);
+        input.BeginFrame();
+        EXPECT_EQ(input.KeyDown(engine::Key::Back), frame == 2) << "frame " << frame;
+    }
+    EXPECT_FLOAT_EQ(input.Position().x, 270);  // the touch beside it is scaled as ever
 }
 
 TEST(InputState, PressAndReleaseInOneFrameBothShowAndTheTouchFollows) {

@@ -1,0 +1,102 @@
+// The back key (Escape, a phone's back button): it closes the top panel by
+// that panel's own back button, and on the bare board asks whether to quit.
+#include "../panels/panels_fixture.hpp"
+#include "engine/input/input.hpp"
+#include "engine/ui/button.hpp"
+#include "ui/quit_panel.hpp"
+#include "ui/text_getter.hpp"
+
+namespace paneltest {
+namespace {
+
+using ui::UICommands;
+using ui::UIManager;
+
+class BackKeyTest : public PanelsTest {
+protected:
+    // The board as the player meets it: the loading screen gone.
+    ui::UIManager& BootToBoard() {
+        ui::UIManager& mgr = Boot();
+        Step();
+        UIManager::CallUICmd(UICommands::LoadingPanelClose);
+        return mgr;
+    }
+    void Back() {
+        E().Input().QueueKey(engine::Key::Back);
+        Step();
+    }
+    engine::Button* ButtonAt(engine::GameObject* root, const std::string& path) {
+        engine::GameObject* o = root->Find(path);
+        return o ? o->GetComponent<engine::Button>() : nullptr;
+    }
+};
+
+TEST_F(BackKeyTest, ClosesTheTopPanelFirstThenAsksToQuitOnTheBareBoard) {
+    UIManager& mgr = BootToBoard();
+    engine::GameObject* menu = mgr.secondUI->menuPanel;
+    engine::GameObject* settings = mgr.secondUI->settingPanel;
+    ui::QuitPanel* quit = mgr.noticeModul->quitPanel;
+    ASSERT_TRUE(menu && settings && quit);
+    UIManager::CallUICmd(UICommands::OpenMenu);
+    ButtonAt(menu, "root/settingBtn")->Click();
+    ASSERT_TRUE(Shown(settings));
+
+    Back();  // the settings, opened over the menu, go first
+    EXPECT_FALSE(Shown(settings));
+    EXPECT_TRUE(Shown(menu));
+    EXPECT_TRUE(MaskControl());
+    EXPECT_FALSE(quit->Shown());
+    Back();
+    EXPECT_FALSE(Shown(menu));
+    EXPECT_FALSE(MaskControl());
+    EXPECT_FALSE(quit->Shown());
+
+    Back();  // the bare board: the question, modal, in the game's texts
+    ASSERT_TRUE(quit->Shown());
+    EXPECT_TRUE(MaskControl());
+    EXPECT_EQ(TextOf(quit->gameObject(), "root/panel/title_text"), ui::TextGetter::Get(ui::QuitPanel::TEXT_TITLE));
+    EXPECT_EQ(TextOf(quit->gameObject(), "root/panel/stayBtn/label"), ui::TextGetter::Get(ui::QuitPanel::TEXT_STAY));
+    Back();  // the key again is "keep playing"
+    EXPECT_FALSE(quit->Shown());
+    EXPECT_FALSE(MaskControl());
+    EXPECT_FALSE(E().QuitRequested());
+
+    Back();
+    ASSERT_TRUE(quit->Shown());
+    quit->QuitButton()->Click();
+    EXPECT_TRUE(E().QuitRequested());
+}
+
+TEST_F(BackKeyTest, APanelWithoutABackButtonOnTopKeepsTheKey) {
+    UIManager& mgr = BootToBoard();
+    engine::GameObject* fever = mgr.secondUI->feverPanel;
+    ui::QuitPanel* quit = mgr.noticeModul->quitPanel;
+    ASSERT_TRUE(fever && quit);
+    UIManager::CallUICmd(UICommands::ShowFeverPanel, {std::string("1200"), std::string("300"), std::string("0.35")});
+    Back();
+    EXPECT_TRUE(Shown(fever));
+    EXPECT_FALSE(quit->Shown()) << "the summary closes by itself; the key must not reach the board below";
+}
+
+TEST_F(BackKeyTest, TheLoadingScreenAsksToQuitAsTheBoardDoes) {
+    UIManager& mgr = Boot();
+    Step();
+    UIManager::CallUICmd(UICommands::LoadingPanelOpen);
+    Back();
+    EXPECT_TRUE(mgr.noticeModul->quitPanel->Shown());
+}
+
+TEST_F(BackKeyTest, OnePressClosesOneThing) {
+    UIManager& mgr = BootToBoard();
+    engine::GameObject* menu = mgr.secondUI->menuPanel;
+    ASSERT_NE(menu, nullptr);
+    UIManager::CallUICmd(UICommands::OpenMenu);
+    E().Input().QueueKey(engine::Key::Back);
+    E().Input().QueueKey(engine::Key::Back);
+    Step();
+    EXPECT_FALSE(Shown(menu));
+    EXPECT_FALSE(mgr.noticeModul->quitPanel->Shown());
+}
+
+}  // namespace
+}  // namespace paneltest
