@@ -149,7 +149,7 @@ TEST_F(FloatAwardTest, SlotPrizesShowInTheirKindsFormat) {
     };
     const Case cases[] = {{RewardCategory::money, std::string("0.5"), "+$0.50"},
                           {RewardCategory::money, 2.0f, "+$2.00"},
-                          {RewardCategory::chip, std::string("1000"), "+1000"},
+                          {RewardCategory::chip, std::string("1000"), "+1,000"},
                           {RewardCategory::ball, 10, "+10"},
                           {RewardCategory::fruit7, std::string("3"), "+3"}};
     for (const Case& c : cases) {
