@@ -126,6 +126,8 @@ void FloatAward::GetSlotAward(int kind, const std::string& amount, ui::UIAction 
         icon = economy::RewardDatas::GetMoneyRewardIconName(false);
         if (mgr) color = mgr->DollarColor, top = mgr->dollarAwardEffectTopColor, bottom = mgr->dollarAwardEffectBottomColor;
     } else if (kind == static_cast<int>(RewardCategory::chip)) {
+        // Grouped as the top bar and the wheel's slot show the same coins.
+        text = common::FormatN0(ParseFloat(amount));
         if (mgr) color = mgr->CoinColor;
     } else if (kind == static_cast<int>(RewardCategory::ball)) {
         icon = "ball_icon";

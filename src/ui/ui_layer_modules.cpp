@@ -81,29 +81,31 @@ common::Vec2 WorldUIModul::AwardExtent(const AwardEffect& view, const std::strin
     return {static_cast<float>(width) * scale * 0.5f, static_cast<float>(label->FontSize()) * scale};
 }
 
+WorldUIModul::LiveAward* WorldUIModul::OverlappedLabel(common::Vec3 at, const std::string& shown) {
+    // Labels handed back to the pool, or out again showing something else, are no longer ours.
+    std::erase_if(m_live, [](const LiveAward& a) {
+        return !a.view->gameObject()->ActiveInHierarchy() || !a.view->AwardText() || a.view->AwardText()->GetText() != a.text;
+    });
+    for (LiveAward& live : m_live) {
+        const common::Vec2 mine = AwardExtent(*live.view, shown), theirs = AwardExtent(*live.view, live.text);
+        const common::Vec3 there = live.view->gameObject()->Position();
+        // A little air between labels: touching outlines read as one number.
+        const float gap = std::max(mine.y, theirs.y) * 0.15f;
+        if (std::fabs(at.x - there.x) < mine.x + theirs.x + gap && std::fabs(at.y - there.y) < std::max(mine.y, theirs.y) + gap)
+            return &live;
+    }
+    return nullptr;
+}
+
 void WorldUIModul::ShowClearedAward(common::Vec3 position, double amount, bool dollar) {
     UIManager* mgr = Mgr();
     if (!mgr) return;
     const common::Color text = dollar ? mgr->effectdollerColor : mgr->effectCoinColor;
     const common::Color outline = dollar ? mgr->effectOutlinedollerColor : mgr->effectOutlineCoinColor;
     const auto format = [dollar](double v) { return dollar ? common::FormatDollars(v) : common::FormatN0(v); };
-    std::erase_if(m_live, [](const LiveAward& a) {
-        return !a.view->gameObject()->ActiveInHierarchy() || !a.view->AwardText() || a.view->AwardText()->GetText() != a.text;
-    });
-    const auto overlapping = [&](common::Vec3 at, const std::string& shown) -> LiveAward* {
-        for (LiveAward& live : m_live) {
-            const common::Vec2 mine = AwardExtent(*live.view, shown), theirs = AwardExtent(*live.view, live.text);
-            const common::Vec3 there = live.view->gameObject()->Position();
-            // A little air between labels: touching outlines read as one number.
-            const float gap = std::max(mine.y, theirs.y) * 0.15f;
-            if (std::fabs(at.x - there.x) < mine.x + theirs.x + gap && std::fabs(at.y - there.y) < std::max(mine.y, theirs.y) + gap)
-                return &live;
-        }
-        return nullptr;
-    };
     // A few lifts at most: past that the label overlaps rather than climbs away.
     for (int lift = 0; lift < 4; ++lift) {
-        LiveAward* other = overlapping(position, format(amount));
+        LiveAward* other = OverlappedLabel(position, format(amount));
         if (!other) break;
         if (other->dollar == dollar) {
             other->amount += amount;

@@ -82,6 +82,8 @@ private:
     };
     // Half the width and the height of `text` on a label, in world units.
     common::Vec2 AwardExtent(const AwardEffect& view, const std::string& text) const;
+    // The live label that one showing `shown` at `at` would overlap, if any.
+    LiveAward* OverlappedLabel(common::Vec3 at, const std::string& shown);
     std::vector<LiveAward> m_live;
 };
 

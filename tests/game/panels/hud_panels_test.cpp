@@ -10,7 +10,6 @@
 #include "panels/float_award.hpp"
 #include "panels/top_bar.hpp"
 #include "panels_fixture.hpp"
-#include "ui/ui_base_element.hpp"
 
 namespace paneltest {
 namespace {
@@ -19,11 +18,6 @@ using economy::CurrencyType;
 using economy::RewardCategory;
 using ui::UICommands;
 using ui::UIManager;
-
-class BallCounter : public ui::UIBaseElement {
-public:
-    void InitElement(engine::GameObject*) override {}
-};
 
 class TopBarTest : public PanelsTest {
 protected:
@@ -155,7 +149,7 @@ TEST_F(FloatAwardTest, SlotPrizesShowInTheirKindsFormat) {
     };
     const Case cases[] = {{RewardCategory::money, std::string("0.5"), "+$0.50"},
                           {RewardCategory::money, 2.0f, "+$2.00"},
-                          {RewardCategory::chip, std::string("1000"), "+1000"},
+                          {RewardCategory::chip, std::string("1000"), "+1,000"},
                           {RewardCategory::ball, 10, "+10"},
                           {RewardCategory::fruit7, std::string("3"), "+3"}};
     for (const Case& c : cases) {
@@ -201,16 +195,14 @@ TEST_F(FloatAwardTest, CoinAndDollarLabelsFlyToTheTopBarAndRunTheActionOnce) {
     EXPECT_EQ(done, 2);
 }
 
-TEST_F(FloatAwardTest, BallParticlesFlyToTheBallCounterNotTheTopBar) {
+// Where a ball prize's particles end is checked on the running board, against
+// the real ball counter (Screens.ABallPrizesParticlesEndOnTheBallCounter).
+TEST_F(FloatAwardTest, MoneyCoinAndFruitParticlesFlyToTheirTopBarIcons) {
     panels::FloatAward& a = Award();
-    auto* ballView = E().CreateObject("BallCount")->AddComponent<BallCounter>();
-    UIManager::Instance()->healthUI = ballView;
     auto* bar = On<panels::TopBar>(UIManager::Instance()->hud->topBar);
-    EXPECT_EQ(a.ParticleTarget(static_cast<int>(RewardCategory::ball)), ballView->gameObject());
     EXPECT_EQ(a.ParticleTarget(static_cast<int>(RewardCategory::money)), bar->moneyImage->gameObject());
     EXPECT_EQ(a.ParticleTarget(static_cast<int>(RewardCategory::chip)), bar->chipImage->gameObject());
     EXPECT_EQ(a.ParticleTarget(static_cast<int>(RewardCategory::fruit3)), bar->fruitImage->gameObject());
-    UIManager::Instance()->healthUI = nullptr;
 }
 
 TEST_F(PanelsTest, TheNewcomerNoticeShowsOncePerDeviceAndDismissesAfterItsHint) {

@@ -17,6 +17,8 @@
 #include "panels/float_award.hpp"
 #include "panels/redeem_panel.hpp"
 #include "panels/top_bar.hpp"
+#include "panels/turntable_panel.hpp"
+#include "ui/global_notice_panel.hpp"
 #include "play/particle_view.hpp"
 #include "play/slots_award_effect_particle.hpp"
 #include "panels_fixture.hpp"
@@ -183,6 +185,38 @@ TEST_F(Screens, ARedeemCardShowsTheBalanceAgainstItsPriceAndFillsItsBarBy) {
         const ScreenRect button = ScreenOf(redeem->cardItems[i]->cardBtn->gameObject());
         EXPECT_TRUE(cardRect.Holds({button.x0, button.y0}) && cardRect.Holds({button.x1, button.y1})) << "card " << i;
     }
+}
+
+TEST_F(Screens, TheWheelKeepsClearOfTheTopBarAndItsNotices) {
+    StartOfflineBoard();
+    UIManager& mgr = *UIManager::Instance();
+    auto* wheel = On<panels::TurntablePanel>(mgr.secondUI->turntablePanel);
+    auto* bar = On<panels::TopBar>(mgr.hud->topBar);
+    ASSERT_TRUE(wheel && bar && mgr.noticeModul->globalNotice);
+    economy::GameManager::Instance->TurntableFirstFree = true;
+    UIManager::CallUICmd(UICommands::OpenTurnTable, {economy::StatisticModul::Instance});
+    StepSeconds(2.5f);
+    ASSERT_TRUE(wheel->Opened());
+    const auto overlap = [](const ScreenRect& a, const ScreenRect& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    const ScreenRect close = ScreenOf(wheel->clsoeButton->gameObject());
+    EXPECT_FALSE(overlap(close, ScreenOf(bar->fruitBtn->gameObject()))) << "the close button covers the fruit counter";
+    EXPECT_FALSE(overlap(close, ScreenOf(bar->dollarBtn->gameObject())));
+
+    // A notice (no video ready, bubbles still to pop) shows between the rim
+    // and the spin button, over neither.
+    UIManager::CallUICmd(UICommands::ShowNotice, {std::string("No video is ready yet.")});
+    StepSeconds(0.5f);
+    engine::GameObject* parent = mgr.noticeModul->globalNotice->NoticeParent();
+    ASSERT_NE(parent, nullptr);
+    ASSERT_GT(parent->ChildCount(), 0);
+    const ScreenRect notice = ScreenOf(parent->GetChild(0));
+    const ScreenRect rim = ScreenOf(wheel->roolPointerFollow);  // the backing, the wheel's widest part
+    const float radius = (rim.y1 - rim.y0) * 0.5f * 0.97f;  // the round rim within its square
+    const common::Vec2 centre{(rim.x0 + rim.x1) * 0.5f, (rim.y0 + rim.y1) * 0.5f};
+    EXPECT_GT(notice.y0, centre.y + radius) << "the notice lies on the wheel";
+    EXPECT_LT(notice.y1, ScreenOf(wheel->turnButton->gameObject()).y0) << "the notice lies on the spin button";
 }
 
 }  // namespace
