@@ -266,13 +266,13 @@ TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
     EXPECT_EQ(history->_currentItemList[2]->statusBack->GetColor(), paid);
     EXPECT_EQ(history->_currentItemList[3]->statusBack->GetColor(), onItsWay);
 
-    // Figures that are not amounts read as missing: "$0", never "$nan" or "$inf".
+    // Figures that are not amounts read as missing: "$0.00", never "$nan" or "$inf".
     common::Json odd = Records(3);
     odd[0]["out_amount"] = "nan";
     odd[1]["out_amount"] = 1e39;
     odd[2]["out_amount"] = "-4";
     Deliver(InnerMessageType::WithdrawHistory, odd);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(history->_currentItemList[i]->outText->GetText(), "$0 - Cash $10") << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(history->_currentItemList[i]->outText->GetText(), "$0.00 - Cash $10") << i;
 
     Deliver(InnerMessageType::WithdrawHistory, Records(3));
     EXPECT_EQ(shownRows(), 3);
