@@ -321,11 +321,20 @@ protected:
         return run;
     }
 
+    // The same data folder starts again once the backend (or the packaged
+    // data) behaves.
+    void ExpectStartsAgain(const Json& row, HostileBackend* backend, bool offline) {
+        if (backend) backend->Heal();
+        Json again = row;
+        again.erase("input");
+        const GameRun second = RunGame(again, backend, offline ? 120 : 400, false, "again");
+        ASSERT_EQ(second.status, 0) << "the data folder did not start again; see " << m_dir;
+        EXPECT_TRUE(e2e::Has(second.trace, "load")) << "the second start never reached the board";
+    }
+
     std::string m_dir;
 };
 
-using e2e::Has;
-using e2e::HasUiCommand;
 
 bool ValidUtf8(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
@@ -368,6 +377,14 @@ TEST_P(HostileBackendCase, EndsSensiblyInBoundedTimeAndMemoryAndStartsAgain) {
     const GameRun run = RunGame(row, backend.get(), row.value("frames", 600), true, "hostile");
     ASSERT_NE(run.status, -1) << "the game did not end within " << row.value("seconds", 120) << " s";
     ASSERT_NE(run.status, -2) << "the game went past " << kMaxPeakMb << " MB";
+    const std::string expect = row.value("expect", "either");
+    if (expect == "stops") {
+        // A start that cannot go on says why and exits with its error status.
+        EXPECT_EQ(run.status, 1) << "see " << m_dir;
+        EXPECT_NE(e2e::ReadFile(m_dir + "/game/vexel-bubbles.log").find(row.value("says", "[error]")), std::string::npos);
+        ExpectStartsAgain(row, backend.get(), offline);
+        return;
+    }
     ASSERT_EQ(run.status, 0) << "see " << m_dir;
     EXPECT_GT(run.peakMb, 0);
     EXPECT_LT(run.peakMb, kMaxPeakMb);
@@ -375,9 +392,8 @@ TEST_P(HostileBackendCase, EndsSensiblyInBoundedTimeAndMemoryAndStartsAgain) {
         EXPECT_GT(backend->Hits(), 0) << "the broken exchange never happened";
     }
 
-    const bool board = Has(run.trace, "load");
-    const bool notice = HasUiCommand(run.trace, 10017) && HasUiCommand(run.trace, 10064);
-    const std::string expect = row.value("expect", "either");
+    const bool board = e2e::Has(run.trace, "load");
+    const bool notice = e2e::HasUiCommand(run.trace, 10017) && e2e::HasUiCommand(run.trace, 10064);
     if (expect == "board") {
         EXPECT_TRUE(board) << "the board never loaded";
     } else if (expect == "notice") {
@@ -421,14 +437,7 @@ TEST_P(HostileBackendCase, EndsSensiblyInBoundedTimeAndMemoryAndStartsAgain) {
     if (backend)
         for (const std::string& upload : backend->Uploads()) ExpectOnlyFiniteFigures("an upload", upload);
 
-    // The same data folder starts again once the backend (or the packaged
-    // data) behaves.
-    if (backend) backend->Heal();
-    Json again = row;
-    again.erase("input");
-    const GameRun second = RunGame(again, backend.get(), offline ? 120 : 400, false, "again");
-    ASSERT_EQ(second.status, 0) << "the data folder did not start again; see " << m_dir;
-    EXPECT_TRUE(Has(second.trace, "load")) << "the second start never reached the board";
+    ExpectStartsAgain(row, backend.get(), offline);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Json>& info) { return info.param["name"].get<std::string>(); }
