@@ -14,6 +14,7 @@
 #include "server/prize_check.hpp"
 #include "server/rule_state.hpp"
 #include "server/storage.hpp"
+#include "server/withdrawal_review.hpp"
 
 namespace server {
 namespace {
@@ -148,7 +149,9 @@ Json AuditList(StorageSession& session, std::string& text) {
 Json Show(StorageSession& session, const Options& o, std::string& text) {
     std::optional<PlayerRecord> player = session.FindPlayerById(o.id);
     if (!player) throw AdminError{"no player " + std::to_string(o.id)};
-    const PrizeCheck check = CheckPrizes(RuleState::Parse(player->rulesJson));
+    const RuleState rules = RuleState::Parse(player->rulesJson);
+    const PrizeCheck check = CheckPrizes(rules);
+    const std::string review = ReviewReason(*player, rules);
     std::vector<ReportRecord> reports = session.RecentReports(player->id, kRecentReports);
     Json reportRows = Json::array();
     std::string reportText;
@@ -163,6 +166,7 @@ Json Show(StorageSession& session, const Options& o, std::string& text) {
     text = "player " + std::to_string(player->id) + (player->held ? "  HELD for review" : "") + "\n" +
            "  money $" + player->money.Text() + ", coins " + player->chips.Text() + ", extra balls " +
            std::to_string(player->diceExtra) + "\n" + "  prize check: " + check.Text() + "\n" +
+           "  new withdrawals: " + (review.empty() ? "queued" : "held for review (" + review + ")") + "\n" +
            "  withdrawals: " + std::to_string(withdrawals.size()) + "\n" + "  recent reports:\n" +
            (reportText.empty() ? "  none\n" : reportText);
     return {{"id", player->id},
@@ -173,6 +177,9 @@ Json Show(StorageSession& session, const Options& o, std::string& text) {
             {"prize_check",
              {{"claims", check.claims}, {"statistic", check.statistic}, {"degrees", check.degrees},
               {"p_value", check.pValue}, {"failed", check.failed}}},
+            {"review", review},
+            {"shots", rules.shots},
+            {"bubbles", rules.bubbles},
             {"withdrawals", std::move(withdrawals)},
             {"recent_reports", std::move(reportRows)}};
 }

@@ -9,7 +9,7 @@
 #include "common/log.hpp"
 #include "common/number_format.hpp"
 #include "server/html.hpp"
-#include "server/prize_check.hpp"
+#include "server/withdrawal_review.hpp"
 #include "server/secure_random.hpp"
 #include "server/sha256.hpp"
 
@@ -247,10 +247,8 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     w.freezeType = offer->inType;
     w.freezeAmount = price;
     w.address = address;
-    // A player the operator holds, or whose prizes stray too far from the
-    // tables' weights, waits for review before anything is paid.
-    const bool review = player.held || CheckPrizes(RuleState::Parse(player.rulesJson)).failed;
-    w.status = review ? kWithdrawalAuditing : kWithdrawalWaiting;
+    const std::string review = ReviewReason(player);
+    w.status = review.empty() ? kWithdrawalWaiting : kWithdrawalAuditing;
     w.createdAt = now;
     w.updatedAt = now;
     w.currency = "USD";
@@ -260,7 +258,7 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     session.UpdatePlayer(player);
     common::LogInfo("vexel-server: player " + std::to_string(player.id) + " requested withdrawal " +
                     std::to_string(id) + " of offer " + std::to_string(offer->id) +
-                    (review ? ", held for review" : ""));
+                    (review.empty() ? "" : ", held for review: " + review));
     return "requested";
 }
 
