@@ -4,6 +4,7 @@
 // hide behind the same fault on this side.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -89,6 +90,16 @@ inline std::string FormTokenOf(const std::string& html) {
     if (at == std::string::npos) return "";
     at += marker.size();
     return html.substr(at, html.find('"', at) - at);
+}
+
+// The configuration of the tests' cash-out cases (tests/data/server/
+// cashout_config.json): a $1 offer, $5 to start with.
+inline server::ServerConfig CashoutConfig() {
+    server::ServerConfig config;
+    std::string error;
+    if (!server::LoadServerConfigFile(std::string(VEXEL_TEST_DATA_DIR) + "/server/cashout_config.json", config, error))
+        ADD_FAILURE() << error;
+    return config;
 }
 
 // Requests offer `cashId` through the player's cash-out page, as the page's

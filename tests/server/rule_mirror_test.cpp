@@ -34,14 +34,6 @@ Json Spin(int guid, Json prize) {
             {"rewards", Json::array({std::move(prize)})}};
 }
 
-server::ServerConfig ConfigFrom(const std::string& file) {
-    server::ServerConfig config;
-    std::string error;
-    EXPECT_TRUE(server::LoadServerConfigFile(std::string(VEXEL_TEST_DATA_DIR) + "/server/" + file, config, error))
-        << error;
-    return config;
-}
-
 server::ServerConfig Bundled() {
     server::ServerConfig config;
     std::string error;
@@ -185,7 +177,7 @@ protected:
     Review() : RuleMirror(ReviewConfig()) {}
     // A $1 offer to cash out, balls for long runs, and a ball cap the loop meets.
     static server::ServerConfig ReviewConfig() {
-        server::ServerConfig config = ConfigFrom("cashout_config.json");
+        server::ServerConfig config = servertest::CashoutConfig();
         config.maxBalls = 1000;
         config.dailyCaps.balls = 200;
         return config;
