@@ -14,6 +14,8 @@
 #include "server/prize_check.hpp"
 #include "server/rule_state.hpp"
 #include "server/storage.hpp"
+#include "server/withdrawal_review.hpp"
+#include "server/withdrawal_text.hpp"
 
 namespace server {
 namespace {
@@ -61,26 +63,6 @@ bool CleanName(const std::string& name) {
            std::all_of(name.begin(), name.end(), [](unsigned char c) { return c > 0x20 && c < 0x7f; });
 }
 
-std::string StatusName(int status) {
-    switch (status) {
-        case kWithdrawalWaiting: return "Waiting";
-        case kWithdrawalPending: return "Pending";
-        case kWithdrawalSuccess: return "Success";
-        case kWithdrawalFailed: return "Failed";
-        case kWithdrawalAuditing: return "Auditing";
-        default: return std::to_string(status);
-    }
-}
-
-std::string TimeText(std::int64_t unixSeconds) {
-    time_t t = static_cast<time_t>(unixSeconds);
-    tm parts{};
-    gmtime_r(&t, &parts);
-    char buffer[32];
-    strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
-    return buffer;
-}
-
 // Text from the store that a player typed (the payout address) goes to the
 // operator's terminal with its control characters shown, not obeyed.
 std::string Printable(const std::string& text) {
@@ -102,21 +84,21 @@ Json WithdrawalJson(const WithdrawalRecord& w) {
             {"player", w.playerId},
             {"cash_id", w.cashId},
             {"status", w.status},
-            {"status_name", StatusName(w.status)},
+            {"status_name", WithdrawalStatusName(w.status)},
             {"freeze_type", w.freezeType},
             {"freeze_amount", w.freezeAmount.Text()},
             {"out_amount", w.outAmount.Text()},
             {"address", w.address},
             {"name", w.name},
-            {"created_at", TimeText(w.createdAt)},
-            {"updated_at", TimeText(w.updatedAt)}};
+            {"created_at", UtcText(w.createdAt)},
+            {"updated_at", UtcText(w.updatedAt)}};
 }
 
 std::string WithdrawalLine(const WithdrawalRecord& w) {
     return "withdrawal " + std::to_string(w.id) + "  player " + std::to_string(w.playerId) + "  " +
-           StatusName(w.status) + " (" + std::to_string(w.status) + ")  " +
+           WithdrawalStatusName(w.status) + " (" + std::to_string(w.status) + ")  " +
            (w.freezeType == 1 ? "$" + w.freezeAmount.Text() : w.freezeAmount.Text() + " coins") + " for $" +
-           w.outAmount.Text() + "  to " + Printable(w.address) + "  " + TimeText(w.createdAt);
+           w.outAmount.Text() + "  to " + Printable(w.address) + "  " + UtcText(w.createdAt);
 }
 
 Json List(StorageSession& session, const Options& o, std::string& text) {
@@ -136,9 +118,9 @@ Json List(StorageSession& session, const Options& o, std::string& text) {
 Json AuditList(StorageSession& session, std::string& text) {
     Json rows = Json::array();
     for (const AuditRecord& a : session.ListAudit(kListLimit)) {
-        rows.push_back({{"id", a.id}, {"at", TimeText(a.at)}, {"operator", a.operatorName}, {"action", a.action},
+        rows.push_back({{"id", a.id}, {"at", UtcText(a.at)}, {"operator", a.operatorName}, {"action", a.action},
                         {"target", a.target}, {"detail", a.detail}});
-        text += TimeText(a.at) + "  " + Printable(a.operatorName) + "  " + a.action + " " + a.target + ": " +
+        text += UtcText(a.at) + "  " + Printable(a.operatorName) + "  " + a.action + " " + a.target + ": " +
                 Printable(a.detail) + "\n";
     }
     if (rows.empty()) text = "no changes yet\n";
@@ -148,13 +130,15 @@ Json AuditList(StorageSession& session, std::string& text) {
 Json Show(StorageSession& session, const Options& o, std::string& text) {
     std::optional<PlayerRecord> player = session.FindPlayerById(o.id);
     if (!player) throw AdminError{"no player " + std::to_string(o.id)};
-    const PrizeCheck check = CheckPrizes(RuleState::Parse(player->rulesJson));
+    const RuleState rules = RuleState::Parse(player->rulesJson);
+    const PrizeCheck check = CheckPrizes(rules);
+    const std::string review = ReviewReason(*player, rules);
     std::vector<ReportRecord> reports = session.RecentReports(player->id, kRecentReports);
     Json reportRows = Json::array();
     std::string reportText;
     for (const ReportRecord& r : reports) {
         reportRows.push_back({{"guid", r.guid}, {"origin", r.origin}, {"credited", r.credited},
-                              {"reason", r.reason}, {"handled_at", TimeText(r.handledAt)}});
+                              {"reason", r.reason}, {"handled_at", UtcText(r.handledAt)}});
         reportText += "  " + std::to_string(r.guid) + "  origin " + std::to_string(r.origin) + "  " +
                       (r.credited ? "credited" : "refused: " + Printable(r.reason)) + "\n";
     }
@@ -163,6 +147,7 @@ Json Show(StorageSession& session, const Options& o, std::string& text) {
     text = "player " + std::to_string(player->id) + (player->held ? "  HELD for review" : "") + "\n" +
            "  money $" + player->money.Text() + ", coins " + player->chips.Text() + ", extra balls " +
            std::to_string(player->diceExtra) + "\n" + "  prize check: " + check.Text() + "\n" +
+           "  new withdrawals: " + (review.empty() ? "queued" : "held for review (" + review + ")") + "\n" +
            "  withdrawals: " + std::to_string(withdrawals.size()) + "\n" + "  recent reports:\n" +
            (reportText.empty() ? "  none\n" : reportText);
     return {{"id", player->id},
@@ -173,6 +158,9 @@ Json Show(StorageSession& session, const Options& o, std::string& text) {
             {"prize_check",
              {{"claims", check.claims}, {"statistic", check.statistic}, {"degrees", check.degrees},
               {"p_value", check.pValue}, {"failed", check.failed}}},
+            {"review", review},
+            {"shots", rules.shots},
+            {"bubbles", rules.bubbles},
             {"withdrawals", std::move(withdrawals)},
             {"recent_reports", std::move(reportRows)}};
 }
@@ -192,11 +180,11 @@ Json Settle(StorageSession& session, const Options& o, std::int64_t now, std::st
     std::optional<WithdrawalRecord> w = session.FindWithdrawal(o.id);
     if (!w) throw AdminError{"no withdrawal " + std::to_string(o.id)};
     if (!WithdrawalOpen(w->status))
-        throw AdminError{"withdrawal " + std::to_string(o.id) + " is already " + StatusName(w->status) +
+        throw AdminError{"withdrawal " + std::to_string(o.id) + " is already " + WithdrawalStatusName(w->status) +
                          "; nothing changed"};
     const bool pay = o.command == "pay";
     const int status = pay ? kWithdrawalSuccess : kWithdrawalFailed;
-    std::string detail = StatusName(w->status) + " -> " + StatusName(status);
+    std::string detail = WithdrawalStatusName(w->status) + " -> " + WithdrawalStatusName(status);
     if (!pay) {
         std::optional<PlayerRecord> player = session.FindPlayerById(w->playerId);
         if (!player) throw AdminError{"the player of withdrawal " + std::to_string(o.id) + " is gone"};

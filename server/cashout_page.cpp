@@ -10,7 +10,8 @@
 #include "common/number_format.hpp"
 #include "server/form.hpp"
 #include "server/html.hpp"
-#include "server/prize_check.hpp"
+#include "server/withdrawal_review.hpp"
+#include "server/withdrawal_text.hpp"
 #include "server/secure_random.hpp"
 #include "server/sha256.hpp"
 
@@ -34,26 +35,6 @@ const std::string& Arg(const common::RequestArgs& args, const char* key) {
     static const std::string empty;
     auto it = args.find(key);
     return it == args.end() ? empty : it->second;
-}
-
-std::string TimeText(std::int64_t unixSeconds) {
-    time_t t = static_cast<time_t>(unixSeconds);
-    tm parts{};
-    gmtime_r(&t, &parts);
-    char buffer[32];
-    strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
-    return buffer;
-}
-
-std::string StatusName(int status) {
-    switch (status) {
-        case 1: return "Waiting";
-        case 2: return "Pending";
-        case 3: return "Success";
-        case 4: return "Failed";
-        case 103: return "Auditing";
-        default: return std::to_string(status);
-    }
 }
 
 // Only fixed texts reach the page through the notice, never what was posted.
@@ -248,10 +229,8 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     w.freezeType = offer->inType;
     w.freezeAmount = price;
     w.address = address;
-    // A player the operator holds, or whose prizes stray too far from the
-    // tables' weights, waits for review before anything is paid.
-    const bool review = player.held || CheckPrizes(RuleState::Parse(player.rulesJson)).failed;
-    w.status = review ? kWithdrawalAuditing : kWithdrawalWaiting;
+    const std::string review = ReviewReason(player);
+    w.status = review.empty() ? kWithdrawalWaiting : kWithdrawalAuditing;
     w.createdAt = now;
     w.updatedAt = now;
     w.currency = "USD";
@@ -261,7 +240,7 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     session.UpdatePlayer(player);
     common::LogInfo("vexel-server: player " + std::to_string(player.id) + " requested withdrawal " +
                     std::to_string(id) + " of offer " + std::to_string(offer->id) +
-                    (review ? ", held for review" : ""));
+                    (review.empty() ? "" : ", held for review: " + review));
     return "requested";
 }
 
@@ -318,8 +297,8 @@ std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link
         for (const auto& w : withdrawals) {
             html += "<tr class=\"withdrawal\"><td>" + EscapeHtml(w.name) + "</td><td>$" +
                     EscapeHtml(common::FormatMoney(w.outAmount.ToDouble())) + "</td><td>" + EscapeHtml(w.address) +
-                    "</td><td class=\"status\">" + EscapeHtml(StatusName(w.status)) + "</td><td>" +
-                    EscapeHtml(TimeText(w.createdAt)) + "</td></tr>";
+                    "</td><td class=\"status\">" + EscapeHtml(WithdrawalStatusName(w.status)) + "</td><td>" +
+                    EscapeHtml(UtcText(w.createdAt)) + "</td></tr>";
         }
         html += "</table>";
     }

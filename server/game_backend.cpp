@@ -9,6 +9,7 @@
 #include "server/ball_energy.hpp"
 #include "server/form.hpp"
 #include "server/report_rules.hpp"
+#include "server/withdrawal_text.hpp"
 
 namespace server {
 namespace {
@@ -64,15 +65,6 @@ bool FreshTimestamp(const common::RequestArgs& args, std::int64_t now) {
         text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     return std::llabs(std::stoll(text) - now) <= kTimestampWindowSeconds;
-}
-
-std::string UtcText(std::int64_t unixSeconds) {
-    time_t t = static_cast<time_t>(unixSeconds);
-    tm parts{};
-    gmtime_r(&t, &parts);
-    char buffer[32];
-    strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
-    return buffer;
 }
 
 // The player's withdrawals, newest first, with the field names the game's

@@ -180,6 +180,8 @@ bool CheckShot(const ServerConfig& config, PlayerRecord& player, RuleState& rule
     updated.money += dollars;
     updated.luckyCount = std::min(updated.luckyCount + report.bubbleNum, config.luckyFreeCondition);
     if (ruling.spinEarned && updated.spinShotsUnspent < INT32_MAX) ++updated.spinShotsUnspent;
+    ++updatedRules.shots;
+    updatedRules.bubbles += report.bubbleNum;
     player = std::move(updated);
     rules = std::move(updatedRules);
     return true;

@@ -59,6 +59,8 @@ RuleState RuleState::Parse(const std::string& text) {
     ReadNumber(json, "coins", rules.coinsToday.units);
     ReadNumber(json, "dollars", rules.dollarsToday.units);
     ReadNumber(json, "prop_dollars", rules.propDollarsLeft.units);
+    ReadNumber(json, "shots", rules.shots);
+    ReadNumber(json, "bubbles", rules.bubbles);
     if (auto it = json.find("known"); it != json.end() && it->is_boolean()) rules.known = it->get<bool>();
     if (auto it = json.find("prizes"); it != json.end() && it->is_object())
         for (auto bin = it->begin(); bin != it->end(); ++bin)
@@ -79,6 +81,8 @@ std::string RuleState::Dump() const {
     json["fruits"] = fruitsToday;
     json["coins"] = coinsToday.units;
     json["dollars"] = dollarsToday.units;
+    json["shots"] = shots;
+    json["bubbles"] = bubbles;
     Json bins = Json::object();
     for (const auto& [key, bin] : prizes) bins[key] = Json::array({bin.observed, bin.expected});
     json["prizes"] = std::move(bins);

@@ -42,6 +42,8 @@ struct RuleState {
     Micros dollarsToday;
 
     std::map<std::string, PrizeBin> prizes;
+    std::int64_t shots = 0;    // credited shots, and the bubbles they cleared
+    std::int64_t bubbles = 0;
 
     // A fresh player's state. Text that is empty (a player from before) or
     // unreadable gives an unknown state, never an error.

@@ -72,7 +72,7 @@ struct CashOffer {
 // far above a day of fair play (a spin needs an advert, a shot needs a ball).
 struct DailyCaps {
     int balls = 2'000;
-    double coins = 2'000'000;
+    double coins = 1'000'000;
     double dollars = 200;
     int fruits = 100;
 };

@@ -365,7 +365,7 @@ TEST(LogLines, ARequestPathCannotForgeALogLine) {
 // Text that is not UTF-8 is refused where it comes in, and a value that is
 // in the store anyway does not break the replies that carry it.
 TEST(TextEncoding, NonUtf8InputIsRefusedAndAStoredValueCannotBreakAReply) {
-    StoredServer stored(Store::Sqlite, servertest::TestConfig("cashout_config.json"));
+    StoredServer stored(Store::Sqlite, servertest::CashoutConfig());
     ASSERT_TRUE(stored.Started()) << stored.error;
     RunningServer& server = *stored.running;
     BackendClient client(server.backend.GamePort());

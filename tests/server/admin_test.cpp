@@ -23,15 +23,6 @@ using servertest::RunningServer;
 
 enum class Kind { Sqlite, Postgres };
 
-server::ServerConfig CashoutConfig() {
-    server::ServerConfig config;
-    std::string error;
-    EXPECT_TRUE(server::LoadServerConfigFile(std::string(VEXEL_TEST_DATA_DIR) + "/server/cashout_config.json",
-                                             config, error))
-        << error;
-    return config;
-}
-
 struct Ran {
     int status = -1;
     std::string out;
@@ -80,7 +71,7 @@ protected:
             fs::create_directories(dir);
             db = (dir / "store.db").string();
         }
-        server = std::make_unique<RunningServer>(CashoutConfig(), 4, server::HttpLimits{}, db);
+        server = std::make_unique<RunningServer>(servertest::CashoutConfig(), 4, server::HttpLimits{}, db);
         ASSERT_TRUE(server->started) << server->startError;
         client = std::make_unique<BackendClient>(server->backend.GamePort());
         auto login = client->Post("/api/user/guest", {{"timestamp", std::to_string(server->now.load())},

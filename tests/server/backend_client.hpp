@@ -115,6 +115,10 @@ inline server::ServerConfig TestConfig(const std::string& name) {
     return config;
 }
 
+// The configuration of the tests' cash-out cases (tests/data/server/
+// cashout_config.json): a $1 offer, $5 to start with.
+inline server::ServerConfig CashoutConfig() { return TestConfig("cashout_config.json"); }
+
 // A server on free loopback ports with a clock the test moves.
 struct RunningServer {
     explicit RunningServer(std::optional<server::ServerConfig> config = std::nullopt, int threads = 4,

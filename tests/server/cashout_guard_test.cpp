@@ -12,7 +12,7 @@ using servertest::RunningServer;
 
 class CashoutGuard : public ::testing::Test {
 protected:
-    CashoutGuard() : server(servertest::TestConfig("cashout_config.json")) {}
+    CashoutGuard() : server(servertest::CashoutConfig()) {}
 
     void SetUp() override {
         ASSERT_TRUE(server.started) << server.startError;

@@ -34,14 +34,6 @@ Json Spin(int guid, Json prize) {
             {"rewards", Json::array({std::move(prize)})}};
 }
 
-server::ServerConfig ConfigFrom(const std::string& file) {
-    server::ServerConfig config;
-    std::string error;
-    EXPECT_TRUE(server::LoadServerConfigFile(std::string(VEXEL_TEST_DATA_DIR) + "/server/" + file, config, error))
-        << error;
-    return config;
-}
-
 server::ServerConfig Bundled() {
     server::ServerConfig config;
     std::string error;
@@ -180,11 +172,13 @@ TEST_F(RuleMirror, PropTimeShotsNeverPayForASpin) {
     EXPECT_DOUBLE_EQ(State().money, 5.35);
 }
 
-class PrizeLoop : public RuleMirror {
+class Review : public RuleMirror {
 protected:
-    PrizeLoop() : RuleMirror(LoopConfig()) {}
-    static server::ServerConfig LoopConfig() {
-        server::ServerConfig config = ConfigFrom("cashout_config.json");
+    Review() : RuleMirror(ReviewConfig()) {}
+    // A $1 offer to cash out, balls for long runs, and a ball cap the loop meets.
+    static server::ServerConfig ReviewConfig() {
+        server::ServerConfig config = servertest::CashoutConfig();
+        config.maxBalls = 1000;
         config.dailyCaps.balls = 200;
         return config;
     }
@@ -197,7 +191,7 @@ protected:
     }
 };
 
-TEST_F(PrizeLoop, AWheelThatAlwaysLandsOnBallsIsHeldForReview) {
+TEST_F(Review, AWheelThatAlwaysLandsOnBallsIsHeldForReview) {
     // Before the loop the account cashes out as any other does.
     EXPECT_EQ(WithdrawalStatus(), 1);
     Json reports = Json::array();
@@ -207,8 +201,22 @@ TEST_F(PrizeLoop, AWheelThatAlwaysLandsOnBallsIsHeldForReview) {
         reports.push_back(Spin(guid++, Prize(1001, "5")));
     }
     Send(reports);
-    EXPECT_LE(State().balls, 30 + 200) << "balls are capped at 200 a day here";
+    EXPECT_LE(State().balls, 1000 + 200) << "balls are capped at 200 a day here";
     EXPECT_EQ(WithdrawalStatus(), 103) << "the next withdrawal waits for review";
+}
+
+TEST_F(Review, ShotsThatEachClearAFullBoardAreHeldForReview) {
+    const struct {
+        int bubbles;
+        int status;
+    } cases[] = {{20, 1}, {300, 103}};
+    int guid = 1;
+    for (const auto& c : cases) {
+        Json reports = Json::array();
+        for (int i = 0; i < 150; ++i) reports.push_back(Shot(guid++, c.bubbles));
+        Send(reports);
+        EXPECT_EQ(WithdrawalStatus(), c.status) << c.bubbles << " bubbles a shot";
+    }
 }
 
 TEST_F(RuleMirror, RefusedReportsKeepNoBody) {
