@@ -402,6 +402,8 @@ TEST(TextEncoding, NonUtf8InputIsRefusedAndAStoredValueCannotBreakAReply) {
     }
     EXPECT_EQ(client.Post("/api/user/auto_login", {{"timestamp", ts}, {"device_info", "Jos\xe9"}}, token).body["code"],
               1004);
+    BackendClient general(server.backend.GeneralPort());
+    EXPECT_EQ(general.PostForm("/api/login", {{"af_id", "device\xff"}, {"version", "3"}}).body["code"], 1004);
     EXPECT_NE(requestWithdrawal("jos\xc3\xa9@example.com").find("notice=requested"), std::string::npos);
 
     // A byte sequence in the store by another way (an older server, a hand
