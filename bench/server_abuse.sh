@@ -21,35 +21,17 @@ duration="${2:-10s}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXEL_BUILD_TESTS=OFF -DVEXEL_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target vexel-server slow_clients >/dev/null
 server_bin="${VEXEL_SERVER_BIN:-$build/server/vexel-server}"
-slow_bin="$build/bench/slow_clients"
-ulimit -n "$(ulimit -Hn)"
-
-work="$(mktemp -d "${VEXEL_BENCH_TMP:-/tmp}/vexel-abuse-bench.XXXXXX")"
-trap 'kill "$server_pid" ${slow_pid:-} 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-key="BenchKey0123456789abcdefghijklmn"
-printf '%s\n' "$key" > "$work/key"
-chmod 600 "$work/key"
-"$server_bin" --config "$root/bench/server_load_config.json" --db "$work/abuse.db" \
-  --listen 127.0.0.1:0 --general-listen 127.0.0.1:0 --signing-key-file "$work/key" \
-  > "$work/out" 2> "$work/server.log" &
-server_pid=$!
-for _ in $(seq 100); do grep -q '^general listening' "$work/out" 2>/dev/null && break; sleep 0.05; done
-port="$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/out")"
-base="http://127.0.0.1:$port"
+. "$root/bench/server_bench_common.sh"
+start_server
 
 echo "== guests: logins of new devices from one address for $duration"
 KEY="$key" GUESTS=1 wrk -t2 -c16 -d"$duration" --latency -s "$root/bench/server_load.lua" \
   "$base/api/user/guest" | tee "$work/guests.txt"
 players="$(grep -c 'vexel-server: new player' "$work/server.log" || true)"
-db_bytes="$(cat "$work"/abuse.db "$work"/abuse.db-wal 2>/dev/null | wc -c)"
+db_bytes="$(cat "$work"/bench.db "$work"/bench.db-wal 2>/dev/null | wc -c)"
 
 # The reward reports' player logs in from an address the flood has not used.
-ts="$(date +%s)"
-sig="$(printf '%s' "bundle_id=bench&timestamp=$ts&udid=bench-device&version=3$key" | sha1sum | cut -d' ' -f1)"
-token="$(curl -sf --interface 127.0.0.2 -X POST "$base/api/user/guest" -H 'Authorization:' \
-  --data "bundle_id=bench&timestamp=$ts&udid=bench-device&version=3&signature=$sig" |
-  sed -n 's/.*"authorization":"\([0-9a-f]*\)".*/\1/p')"
-[ -n "$token" ] || { echo "guest login failed" >&2; exit 1; }
+token="$(guest_token bench-device 127.0.0.2)"
 
 secs="${duration%s}"
 "$slow_bin" "$port" 9216 "$((2 * secs + 8))" 4 body 9 > "$work/slow.txt" &

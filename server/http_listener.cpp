@@ -46,6 +46,12 @@ struct Exchange {
     std::string logLine;    // written once the reply has gone out
 };
 
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
 // What the deadlines need to know of a connection.
 struct Tracked {
     int fd = -1;
@@ -78,17 +84,13 @@ struct Framing {
         std::string name = key ? key : "";
         std::string text = value ? value : "";
         if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameCharacter)) f->badName = true;
-        std::string lower = name;
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (lower == "content-length") {
+        name = Lower(name);
+        if (name == "content-length") {
             if (f->lengths++ > 0 && text != f->length) f->lengthsDiffer = true;
             f->length = text;
-        } else if (lower == "transfer-encoding") {
+        } else if (name == "transfer-encoding") {
             f->transfer = true;
-            for (char& c : text)
-                if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-            if (text != "chunked") f->transferNotChunked = true;
+            if (Lower(text) != "chunked") f->transferNotChunked = true;
         }
         return MHD_YES;
     }
@@ -102,12 +104,6 @@ struct Framing {
         return "";
     }
 };
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
 
 std::string Header(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);

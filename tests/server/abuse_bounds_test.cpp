@@ -16,6 +16,7 @@
 #include "backend_client.hpp"
 #include "postgres_cluster.hpp"
 #include "raw_http.hpp"
+#include "server/address_allowance.hpp"
 #include "server/form.hpp"
 #include "server/storage.hpp"
 #include "server_process.hpp"
@@ -244,6 +245,29 @@ TEST(GuestFlood, NewPlayersPerAddressAreLimitedKnownPlayersAndOtherAddressesGetI
     EXPECT_EQ(Guest(client, server, "a-minute-later")["code"], 0);
 }
 
+// An IPv6 client owns a whole /64 and could take a new address for every
+// login: addresses count by that prefix, IPv4 ones (mapped too) whole.
+TEST(GuestFlood, AddressesCountBySubscriberPrefix) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"2001:db8:1:2:aaaa::1", "2001:db8:1:2:bbbb:cccc:dddd:eeee", true},
+        {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
+        {"::ffff:10.0.0.1", "10.0.0.1", true},
+        {"10.0.0.1", "10.0.0.2", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(server::AddressAllowance::GroupOf(c.a) == server::AddressAllowance::GroupOf(c.b), c.same)
+            << c.a << " and " << c.b;
+    server::AddressAllowance allowance(2, 60'000);
+    EXPECT_TRUE(allowance.Admit("2001:db8:1:2::1", 0));
+    EXPECT_TRUE(allowance.Admit("2001:db8:1:2::2", 1));
+    EXPECT_FALSE(allowance.Admit("2001:db8:1:2::3", 2));
+    EXPECT_TRUE(allowance.Admit("2001:db8:1:2::3", 60'003)) << "a new window";
+}
+
 TEST(GuestFlood, DeviceFieldsAreKeptCutToLengthsRealValuesNeverReach) {
     StoredServer stored(Store::Sqlite);
     ASSERT_TRUE(stored.Started()) << stored.error;
@@ -402,6 +426,8 @@ TEST(TextEncoding, NonUtf8InputIsRefusedAndAStoredValueCannotBreakAReply) {
     }
     EXPECT_EQ(client.Post("/api/user/auto_login", {{"timestamp", ts}, {"device_info", "Jos\xe9"}}, token).body["code"],
               1004);
+    BackendClient general(server.backend.GeneralPort());
+    EXPECT_EQ(general.PostForm("/api/login", {{"af_id", "device\xff"}, {"version", "3"}}).body["code"], 1004);
     EXPECT_NE(requestWithdrawal("jos\xc3\xa9@example.com").find("notice=requested"), std::string::npos);
 
     // A byte sequence in the store by another way (an older server, a hand
