@@ -8,8 +8,11 @@
 # frames are counted as the X requests it flushes (one write to the X
 # connection per drawn frame).
 #
-#   bench/window_play.sh [--game PATH] [--seconds N] [--runs N]
+#   bench/window_play.sh [--game PATH] [--seconds N] [--runs N] [--window WxH]
 #                        [--renderer software|accelerated|default] [--compare] [--out DIR]
+#
+# --window plays in a window of another size (default 540x960); one of
+# another shape than 9:16 shows the game letterboxed, with bars beside it.
 #
 # Needs xvfb-run and xauth (Debian: xvfb, xauth); --compare also needs
 # xdotool, strace and frozen-bubble. Run as root it installs what is missing
@@ -24,10 +27,11 @@ seconds=180
 runs=1
 renderer=software
 compare=0
+window=540x960
 out=""
 inner=0
 
-usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; }
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -35,6 +39,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --renderer) renderer=$2; shift 2 ;;
+    --window) window=$2; shift 2 ;;
     --compare) compare=1; shift ;;
     --out) out=$2; shift 2 ;;
     --inner) inner=1; shift ;;
@@ -44,6 +49,7 @@ while [ $# -gt 0 ]; do
 done
 
 case "$seconds" in ''|*[!0-9]*) echo "window_play.sh: --seconds needs a whole number" >&2; exit 2 ;; esac
+case "$window" in [0-9]*x[0-9]*) ;; *) echo "window_play.sh: --window needs WIDTHxHEIGHT" >&2; exit 2 ;; esac
 case "$runs" in ''|*[!0-9]*|0) echo "window_play.sh: --runs needs a whole number above 0" >&2; exit 2 ;; esac
 case "$renderer" in software|accelerated|default) ;; *) echo "window_play.sh: --renderer is software, accelerated or default" >&2; exit 2 ;; esac
 if [ "$seconds" -lt 60 ]; then echo "window_play.sh: play at least 60 seconds" >&2; exit 2; fi
@@ -81,7 +87,7 @@ if [ "$inner" = 0 ]; then
   need_packages
   [ -n "$out" ] || out=$(mktemp -d /tmp/window_play.XXXXXX)
   mkdir -p "$out"
-  args=(--inner --game "$game" --seconds "$seconds" --runs "$runs" --renderer "$renderer" --out "$out")
+  args=(--inner --game "$game" --seconds "$seconds" --runs "$runs" --renderer "$renderer" --window "$window" --out "$out")
   [ "$compare" = 1 ] && args+=(--compare)
   # One X server for every run, so the two games see the same display.
   exec xvfb-run -a -s "-screen 0 1080x1920x24 -nolisten tcp" "$0" "${args[@]}"
@@ -112,7 +118,7 @@ run_vexel() {
   local extra=()
   [ "$renderer" != default ] && extra=(--renderer "$renderer")
   rm -rf "$out/data-$r"
-  "$game" --offline --seed 7 --fixed-step --window 540x960 --frames "$frames" --input "$script" --stats "$stats" \
+  "$game" --offline --seed 7 --fixed-step --window "$window" --frames "$frames" --input "$script" --stats "$stats" \
     --data-dir "$out/data-$r" --log-level warning "${extra[@]}" > "$out/vexel-$r.log" 2>&1
 }
 

@@ -125,6 +125,22 @@ TEST_F(LetterboxedWindow, TheGameSeesItsOwnRectangleAndTouchesLandOnIt) {
     EXPECT_FLOAT_EQ(input.Position().y, 300);
 }
 
+TEST_F(LetterboxedWindow, AResizeRefitsTheGameAndItsTouches) {
+    // The platform's one window (ids count up within a process).
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 540, 1200);  // now taller than the game: bars above and below
+    Frame();
+    EXPECT_EQ(platform->Width(), 540);
+    EXPECT_EQ(platform->Height(), 960);
+    Mouse(SDL_MOUSEBUTTONDOWN, 270, 600);
+    Frame();
+    EXPECT_FLOAT_EQ(input.Position().x, 270);
+    EXPECT_FLOAT_EQ(input.Position().y, 480);
+}
+
 TEST_F(LetterboxedWindow, APressOnABarIsNotTheGames) {
     Mouse(SDL_MOUSEBUTTONDOWN, 60, 500);
     Frame();

@@ -22,7 +22,10 @@
 #include "platform/game_components.hpp"
 #include "platform/push_permission_dialog.hpp"
 #include "platform_fixture.hpp"
+#include "ui/quit_panel.hpp"
 #include "ui/text_getter.hpp"
+#include "ui/ui_layer_modules.hpp"
+#include "ui/ui_manager.hpp"
 
 namespace platformtest {
 namespace {
@@ -197,6 +200,38 @@ TEST_F(DesktopLibraryTest, TheCardPausesPropTimeAndGameTimeUntilItCloses) {
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
     StepSeconds(6);
     EXPECT_NEAR(bar->Value(), 80, 1);
+}
+
+TEST_F(DesktopLibraryTest, TheBackKeyClosesTheCardOrTheRequestOnTopAndReachesNothingBelow) {
+    DesktopLibrarySettings s;
+    s.ads = AdsMode::ask;
+    s.advertSeconds = 3;
+    platform::NativeBridge::Install(std::make_shared<DesktopNativeLibrary>(s));
+    ASSERT_TRUE(E().LoadScene("BubbleGame"));
+    E().CreateObject("native")->AddComponent<platform::QzApplication>();
+    ui::UIManager* ui = ui::UIManager::Instance();
+    ASSERT_TRUE(ui && ui->noticeModul && ui->noticeModul->quitPanel);
+
+    QzUtils::PlayHigherEcpmVideo(QzUtils::RewardVideoLockKey(platform::ADType::healthAd), false, "");
+    Step(10);
+    ASSERT_NE(AdvertCard::Showing(), nullptr);
+    E().Input().QueueKey(engine::Key::Back);
+    Step(5);
+    EXPECT_EQ(AdvertCard::Showing(), nullptr) << "closed as by its close button";
+
+    int answers = 0;
+    bool allowed = true;
+    ASSERT_NE(platform::PushPermissionDialog::Open([&](bool a) {
+        ++answers;
+        allowed = a;
+    }),
+              nullptr);
+    E().Input().QueueKey(engine::Key::Back);
+    Step(5);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(allowed) << "the back key is \"Not now\"";
+    // The loading screen below would have asked to quit.
+    EXPECT_FALSE(ui->noticeModul->quitPanel->Shown());
 }
 
 TEST_F(DesktopLibraryTest, DeviceAnswersComeFromTheDesktop) {

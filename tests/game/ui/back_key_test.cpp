@@ -1,6 +1,8 @@
 // The back key (Escape, a phone's back button): it closes the top panel by
 // that panel's own back button, and on the bare board asks whether to quit.
 #include "../panels/panels_fixture.hpp"
+#include "economy/reward_datas.hpp"
+#include "economy/statistic_modul.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "ui/quit_panel.hpp"
@@ -14,6 +16,10 @@ using ui::UIManager;
 
 class BackKeyTest : public PanelsTest {
 protected:
+    void TearDown() override {
+        economy::RewardDatas::ResetForTests();
+        PanelsTest::TearDown();
+    }
     // The board as the player meets it: the loading screen gone.
     ui::UIManager& BootToBoard() {
         ui::UIManager& mgr = Boot();
@@ -76,6 +82,32 @@ TEST_F(BackKeyTest, APanelWithoutABackButtonOnTopKeepsTheKey) {
     Back();
     EXPECT_TRUE(Shown(fever));
     EXPECT_FALSE(quit->Shown()) << "the summary closes by itself; the key must not reach the board below";
+}
+
+TEST_F(BackKeyTest, TheWheelClosesOnlyOnceItsCloseButtonShows) {
+    BootWithChannel();
+    Step();
+    UIManager::CallUICmd(UICommands::LoadingPanelClose);
+    UIManager& mgr = *UIManager::Instance();
+    engine::GameObject* wheel = mgr.secondUI->turntablePanel;
+    ASSERT_NE(wheel, nullptr);
+    // Eight coin prizes: enough for the wheel to open.
+    common::Json section = common::Json::array();
+    for (int i = 0; i < 8; ++i)
+        section.push_back({{"type", 2}, {"amount", 100 + i}, {"level", 0}, {"create_weight", 1}, {"show_weight", 1}});
+    economy::RewardDatas::ConfigRewardData(economy::RewardGetterSource::turntable, {{"2", {{"0", section}}}});
+    economy::GameManager::Instance->TurntableFirstFree = true;
+    UIManager::CallUICmd(UICommands::OpenTurnTable, {economy::StatisticModul::Instance});
+    ASSERT_TRUE(Shown(wheel));
+    ASSERT_FALSE(Shown(wheel, "bgRoot/closeBtn"));
+    Back();
+    EXPECT_TRUE(Shown(wheel)) << "no close button yet: the key does nothing";
+    EXPECT_FALSE(mgr.noticeModul->quitPanel->Shown());
+    StepSeconds(mgr.close_ad_delay + 0.5f);
+    ASSERT_TRUE(Shown(wheel, "bgRoot/closeBtn"));
+    Back();
+    EXPECT_FALSE(Shown(wheel));
+    EXPECT_FALSE(mgr.noticeModul->quitPanel->Shown());
 }
 
 TEST_F(BackKeyTest, TheLoadingScreenAsksToQuitAsTheBoardDoes) {
