@@ -39,9 +39,18 @@ local function urlencode(s)
 end
 
 local threads = 0
+local all_threads = {}
 function setup(thread)
   threads = threads + 1
   thread:set("thread_id", threads)
+  all_threads[threads] = thread
+end
+
+function done(summary, latency, requests)
+  if os.getenv("GUESTS") ~= "1" then return end
+  local m, r = 0, 0
+  for _, t in ipairs(all_threads) do m, r = m + t:get("made"), r + t:get("refused") end
+  print(string.format("guest logins: %d made a player, %d refused (429)", m, r))
 end
 
 -- TOKENS (comma-separated) spreads the reports over several players. With
@@ -53,7 +62,7 @@ end
 local tokens, key, guid, turn
 function init(args)
   local all = {}
-  for t in string.gmatch(os.getenv("TOKENS") or os.getenv("TOKEN"), "[^,]+") do all[#all + 1] = t end
+  for t in string.gmatch(os.getenv("TOKENS") or os.getenv("TOKEN") or "", "[^,]+") do all[#all + 1] = t end
   local slots = tonumber(os.getenv("SLOTS") or "0")
   local slot = tonumber(os.getenv("SLOT_BASE") or "0") + thread_id - 1
   tokens = {}
@@ -72,7 +81,20 @@ end
 -- has pending.
 local per_request = tonumber(os.getenv("REPORTS") or "1")
 
+-- GUESTS=1: a guest login of a device never seen before instead (needs only
+-- KEY), the flood of new players one address can send.
+local guests = os.getenv("GUESTS") == "1"
+local function guest_login()
+  guid = guid + 1
+  local args = "bundle_id=bench&timestamp=" .. os.time() .. "&udid=flood-" .. guid .. "&version=3"
+  return wrk.format("POST", "/api/user/guest", {
+    ["Content-Type"] = "application/x-www-form-urlencoded",
+    ["Authorization"] = "",
+  }, args .. "&signature=" .. sha1(args .. key))
+end
+
 function request()
+  if guests then return guest_login() end
   turn = turn % #tokens + 1
   local token = tokens[turn]
   local list = {}
@@ -91,7 +113,13 @@ function request()
 end
 
 local credited_check = 0
+made, refused = 0, 0
 function response(status, headers, body)
+  if guests then
+    if body:find('"code":0', 1, true) then made = made + 1 end
+    if body:find('"code":1429', 1, true) then refused = refused + 1 end
+    return
+  end
   if credited_check < 1 then
     credited_check = credited_check + 1
     if not body:find('"code":0', 1, true) then print("unexpected reply: " .. body) end

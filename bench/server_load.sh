@@ -98,12 +98,13 @@ stop_servers() {
   server_pids=()
 }
 
-# Guest login of device $2 on the server at $1; prints the token.
+# Guest login of device $2 on the server at $1, from loopback address $3
+# (127.0.0.1 unless given); prints the token.
 login() {
   local ts sig
   ts="$(date +%s)"
   sig="$(printf '%s' "bundle_id=bench&timestamp=$ts&udid=$2&version=3$key" | sha1sum | cut -d' ' -f1)"
-  curl -sf -X POST "$1/api/user/guest" -H 'Authorization:' \
+  curl -sf --interface "${3:-127.0.0.1}" -X POST "$1/api/user/guest" -H 'Authorization:' \
     --data "bundle_id=bench&timestamp=$ts&udid=$2&version=3&signature=$sig" |
     sed -n 's/.*"authorization":"\([0-9a-f]*\)".*/\1/p'
 }
@@ -179,7 +180,9 @@ load() {
 players() {
   local tokens="" t
   for i in $(seq "$2"); do
-    t="$(login "$1" "bench-$3-$i")"
+    # Each device from an address of its own, as phones are: the server
+    # makes at most 30 new players a minute per address.
+    t="$(login "$1" "bench-$3-$i" "127.0.$((30 + i / 200)).$((1 + i % 200))")"
     [ -n "$t" ] || { echo "guest login failed" >&2; exit 1; }
     tokens="$tokens${tokens:+,}$t"
   done

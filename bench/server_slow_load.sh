@@ -7,6 +7,8 @@
 #        (defaults build/release, 20s, 1000)
 # VEXEL_SERVER_BIN=path runs that executable instead of the one built here
 # (to compare with an older build).
+# The server takes up to 2,000 connections from one address here (256 by
+# default): wrk's 1,000 connections at once all come from 127.0.0.1.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/release}"
@@ -15,28 +17,9 @@ slow="${3:-1000}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXEL_BUILD_TESTS=OFF -DVEXEL_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target vexel-server slow_clients >/dev/null
 server_bin="${VEXEL_SERVER_BIN:-$build/server/vexel-server}"
-slow_bin="$build/bench/slow_clients"
-ulimit -n "$(ulimit -Hn)"
-
-work="$(mktemp -d "${VEXEL_BENCH_TMP:-/tmp}/vexel-slow-bench.XXXXXX")"
-trap 'kill "$server_pid" ${slow_pid:-} 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
-key="BenchKey0123456789abcdefghijklmn"
-printf '%s\n' "$key" > "$work/key"
-chmod 600 "$work/key"
-"$server_bin" --config "$root/bench/server_load_config.json" --db "$work/bench.db" \
-  --listen 127.0.0.1:0 --general-listen 127.0.0.1:0 --signing-key-file "$work/key" \
-  > "$work/out" 2> "$work/server.log" &
-server_pid=$!
-for _ in $(seq 100); do grep -q '^general listening' "$work/out" 2>/dev/null && break; sleep 0.05; done
-port="$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/out")"
-base="http://127.0.0.1:$port"
-
-ts="$(date +%s)"
-sig="$(printf '%s' "bundle_id=bench&timestamp=$ts&udid=bench-device&version=3$key" | sha1sum | cut -d' ' -f1)"
-token="$(curl -sf -X POST "$base/api/user/guest" -H 'Authorization:' \
-  --data "bundle_id=bench&timestamp=$ts&udid=bench-device&version=3&signature=$sig" |
-  sed -n 's/.*"authorization":"\([0-9a-f]*\)".*/\1/p')"
-[ -n "$token" ] || { echo "guest login failed" >&2; exit 1; }
+. "$root/bench/server_bench_common.sh"
+start_server --connections-per-address 2000
+token="$(guest_token bench-device)"
 
 run() {  # name, file, wrk arguments...
   local name="$1" file="$2"

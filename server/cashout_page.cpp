@@ -8,7 +8,10 @@
 
 #include "common/log.hpp"
 #include "common/number_format.hpp"
+#include "server/form.hpp"
 #include "server/html.hpp"
+#include "server/withdrawal_review.hpp"
+#include "server/withdrawal_text.hpp"
 #include "server/secure_random.hpp"
 #include "server/sha256.hpp"
 
@@ -32,26 +35,6 @@ const std::string& Arg(const common::RequestArgs& args, const char* key) {
     static const std::string empty;
     auto it = args.find(key);
     return it == args.end() ? empty : it->second;
-}
-
-std::string TimeText(std::int64_t unixSeconds) {
-    time_t t = static_cast<time_t>(unixSeconds);
-    tm parts{};
-    gmtime_r(&t, &parts);
-    char buffer[32];
-    strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
-    return buffer;
-}
-
-std::string StatusName(int status) {
-    switch (status) {
-        case 1: return "Waiting";
-        case 2: return "Pending";
-        case 3: return "Success";
-        case 4: return "Failed";
-        case 103: return "Auditing";
-        default: return std::to_string(status);
-    }
 }
 
 // Only fixed texts reach the page through the notice, never what was posted.
@@ -233,7 +216,7 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     address.erase(std::find_if(address.rbegin(), address.rend(), notSpace).base(), address.end());
     bool control = std::any_of(address.begin(), address.end(),
                                [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-    if (address.empty() || address.size() > kMaxAddress || control) return "bad_address";
+    if (address.empty() || address.size() > kMaxAddress || control || !IsValidUtf8(address)) return "bad_address";
 
     Micros& balance = offer->inType == 1 ? player.money : player.chips;
     Micros price = Micros::FromDouble(offer->inAmount);
@@ -246,7 +229,8 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     w.freezeType = offer->inType;
     w.freezeAmount = price;
     w.address = address;
-    w.status = 1;
+    const std::string review = ReviewReason(player);
+    w.status = review.empty() ? kWithdrawalWaiting : kWithdrawalAuditing;
     w.createdAt = now;
     w.updatedAt = now;
     w.currency = "USD";
@@ -255,7 +239,8 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     std::int64_t id = session.InsertWithdrawal(w);
     session.UpdatePlayer(player);
     common::LogInfo("vexel-server: player " + std::to_string(player.id) + " requested withdrawal " +
-                    std::to_string(id) + " of offer " + std::to_string(offer->id));
+                    std::to_string(id) + " of offer " + std::to_string(offer->id) +
+                    (review.empty() ? "" : ", held for review: " + review));
     return "requested";
 }
 
@@ -312,8 +297,8 @@ std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link
         for (const auto& w : withdrawals) {
             html += "<tr class=\"withdrawal\"><td>" + EscapeHtml(w.name) + "</td><td>$" +
                     EscapeHtml(common::FormatMoney(w.outAmount.ToDouble())) + "</td><td>" + EscapeHtml(w.address) +
-                    "</td><td class=\"status\">" + EscapeHtml(StatusName(w.status)) + "</td><td>" +
-                    EscapeHtml(TimeText(w.createdAt)) + "</td></tr>";
+                    "</td><td class=\"status\">" + EscapeHtml(WithdrawalStatusName(w.status)) + "</td><td>" +
+                    EscapeHtml(UtcText(w.createdAt)) + "</td></tr>";
         }
         html += "</table>";
     }

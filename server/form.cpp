@@ -46,6 +46,53 @@ std::string UrlEncode(std::string_view text) {
     return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        unsigned low = 0x80, high = 0xBF;  // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;        // overlong
+            else if (c == 0xED) high = 0x9F;  // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;        // overlong
+            else if (c == 0xF4) high = 0x8F;  // past U+10FFFF
+        } else {
+            return false;
+        }
+        if (text.size() - i <= std::size_t(more)) return false;
+        for (int k = 1; k <= more; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + std::size_t(k)]);
+            if (k == 1 ? (next < low || next > high) : (next < 0x80 || next > 0xBF)) return false;
+        }
+        i += std::size_t(more) + 1;
+    }
+    return true;
+}
+
+std::string ClipUtf8(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    std::size_t end = maxBytes;
+    // Back off continuation bytes so that the cut falls before a character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
+bool AllUtf8(const common::RequestArgs& args) {
+    for (const auto& [key, value] : args)
+        if (!IsValidUtf8(key) || !IsValidUtf8(value)) return false;
+    return true;
+}
+
 common::RequestArgs ParseForm(std::string_view text) {
     common::RequestArgs args;
     while (!text.empty()) {

@@ -7,7 +7,9 @@
 #include "common/log.hpp"
 #include "common/reply_envelope.hpp"
 #include "server/ball_energy.hpp"
+#include "server/form.hpp"
 #include "server/report_rules.hpp"
+#include "server/withdrawal_text.hpp"
 
 namespace server {
 namespace {
@@ -30,15 +32,27 @@ constexpr const char* kWithdrawHistory = "/api/withdraw/history";
 constexpr std::size_t kMaxUdid = 200;
 constexpr std::size_t kMaxStoredText = 4096;
 
+// What a player's device tells about itself is kept cut to these lengths,
+// which real values stay far below (an IANA zone name is at most 32 bytes,
+// an advertising id 36, a package name at most 255 by the stores' rules).
+// Cut rather than refused: a phone that reports something unexpected still
+// logs in.
+constexpr std::size_t kMaxDeviceInfo = 1024;
+constexpr std::size_t kMaxDeviceText = 256;
+constexpr std::size_t kMaxDeviceId = 64;  // language, time zone, advertising and attribution ids
+
+// Watched adverts and closed turntables are kept for the operator, only with
+// the keys the game sends and only the newest of each kind per player.
+constexpr std::size_t kMaxEventValue = 256;
+constexpr int kEventsPerPlayer = 200;
+
 const std::string& Arg(const common::RequestArgs& args, const char* key) {
     static const std::string empty;
     auto it = args.find(key);
     return it == args.end() ? empty : it->second;
 }
 
-std::string Clip(const std::string& text) {
-    return text.size() <= kMaxStoredText ? text : text.substr(0, kMaxStoredText);
-}
+std::string Clip(const std::string& text) { return ClipUtf8(text, kMaxStoredText); }
 
 // A request that carries a "timestamp" must be of the last hours: a captured
 // request cannot be replayed days later. Requests sent without one keep their
@@ -51,15 +65,6 @@ bool FreshTimestamp(const common::RequestArgs& args, std::int64_t now) {
         text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     return std::llabs(std::stoll(text) - now) <= kTimestampWindowSeconds;
-}
-
-std::string UtcText(std::int64_t unixSeconds) {
-    time_t t = static_cast<time_t>(unixSeconds);
-    tm parts{};
-    gmtime_r(&t, &parts);
-    char buffer[32];
-    strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &parts);
-    return buffer;
 }
 
 // The player's withdrawals, newest first, with the field names the game's
@@ -98,7 +103,8 @@ std::int64_t SystemClock() {
 GameBackend::GameBackend(const ServerConfig& config, Storage& storage, const TokenBook& tokens,
                          std::string signingKey, Clock clock)
     : config_(config), storage_(storage), tokens_(tokens), signingKey_(std::move(signingKey)),
-      clock_(clock ? std::move(clock) : Clock(SystemClock)) {}
+      clock_(clock ? std::move(clock) : Clock(SystemClock)),
+      newPlayers_(config.newPlayersPerAddressPerMinute, 60'000) {}
 
 bool GameBackend::IsGamePath(const std::string& path) {
     for (const char* p : {kCheckVersion, kGuestLogin, kAutoLogin, kAddHealth, kWatchAd, kGetConfig,
@@ -125,7 +131,9 @@ BackendResponse GameBackend::Handle(const BackendRequest& request) {
                     ? common::MakeSuccessReply(std::move(outcome.data), std::move(outcome.tag), now)
                     : common::MakeRefusalReply(outcome.code, outcome.message, std::move(outcome.tag), now);
     if (outcome.code == kCodeUnknownPath) response.status = 404;
-    response.body = body.dump();
+    // Replies are UTF-8 whatever a stored value holds: a byte sequence that
+    // slipped into the store must not turn every later reply into an error.
+    response.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     return response;
 }
 
@@ -136,6 +144,11 @@ GameBackend::Outcome GameBackend::Dispatch(const BackendRequest& request, std::i
     if (!IsGamePath(path) || get != (path == kCheckVersion)) {
         refusal.code = kCodeUnknownPath;
         refusal.message = "no such request: " + request.method + " " + path;
+        return refusal;
+    }
+    if (!AllUtf8(request.args)) {
+        refusal.code = kCodeBadArgument;
+        refusal.message = "every argument must be UTF-8 text";
         return refusal;
     }
     if (path == kLoginReport) return LoginReport(request, now);
@@ -169,14 +182,14 @@ GameBackend::Outcome GameBackend::CheckVersion(const BackendRequest&) {
 }
 
 void GameBackend::UpdateDevice(PlayerRecord& player, const common::RequestArgs& args) {
-    auto keep = [&](const char* key, std::string& field) {
+    auto keep = [&](const char* key, std::string& field, std::size_t limit) {
         auto it = args.find(key);
-        if (it != args.end()) field = Clip(it->second);
+        if (it != args.end()) field = ClipUtf8(it->second, limit);
     };
-    keep("bundle_id", player.bundleId);
-    keep("device_info", player.deviceInfo);
-    keep("language", player.language);
-    keep("timezone", player.timezone);
+    keep("bundle_id", player.bundleId, kMaxDeviceText);
+    keep("device_info", player.deviceInfo, kMaxDeviceInfo);
+    keep("language", player.language, kMaxDeviceId);
+    keep("timezone", player.timezone, kMaxDeviceId);
 }
 
 GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std::int64_t now) {
@@ -187,6 +200,8 @@ GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std:
         out.message = "the guest login needs a device id (udid) of at most 200 characters";
         return out;
     }
+    // Counted once per request, though the work may run again after a conflict.
+    std::optional<bool> admitted;
     storage_.Run([&](StorageSession& session) {
         out = Outcome{};
         std::optional<PlayerRecord> found = session.FindPlayerByUdid(udid);
@@ -194,10 +209,17 @@ GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std:
         if (found) {
             player = std::move(*found);
         } else {
+            if (!admitted) admitted = newPlayers_.Admit(request.peer, now * 1000);
+            if (!*admitted) {
+                out.code = kCodeTooManyRequests;
+                out.message = "too many new players from this address; try again in a minute";
+                return;
+            }
             player.udid = udid;
             player.chips = Micros::FromDouble(config_.startChips);
             player.money = Micros::FromDouble(config_.startMoney);
             player.createdAt = now;
+            player.rulesJson = RuleState{}.Dump();
             FillBalls(player, config_, now);
             player.id = session.InsertPlayer(player);
             common::LogInfo("vexel-server: new player " + std::to_string(player.id));
@@ -270,16 +292,21 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
                 out.data["physical_strength"] = PhysicalStrengthJson(player, config_, now);
             }
         } else if (path == kWatchAd || path == kTurntableClose) {
+            // The advert report's keys; the turntable's close has no sender
+            // in the game, so only that it came is kept.
+            static const char* const kAdvertKeys[] = {"ad_source", "network_id", "type"};
             Json payload = Json::object();
-            for (const auto& [key, value] : request.args)
-                if (key != common::kSignatureArg) payload[key] = Clip(value);
+            if (path == kWatchAd)
+                for (const char* key : kAdvertKeys)
+                    if (auto it = request.args.find(key); it != request.args.end())
+                        payload[key] = ClipUtf8(it->second, kMaxEventValue);
             session.InsertEvent(player.id, path == kWatchAd ? "watch_ad" : "turntable_close",
-                                payload.dump(), now);
+                                payload.dump(), now, kEventsPerPlayer);
         } else if (path == kGetConfig) {
             out.data = ConfigData();
         } else if (path == kSaveIdfa) {
-            player.idfa = Clip(Arg(request.args, "idfa"));
-            player.appsflyerId = Clip(Arg(request.args, "appsflyer_id"));
+            player.idfa = ClipUtf8(Arg(request.args, "idfa"), kMaxDeviceId);
+            player.appsflyerId = ClipUtf8(Arg(request.args, "appsflyer_id"), kMaxDeviceId);
         } else if (path == kSetOrganic) {
             const std::string& organic = Arg(request.args, "is_organic");
             if (organic.empty()) {
@@ -287,7 +314,7 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
                 out.message = "is_organic is missing";
             } else {
                 player.isOrganic = organic == "0" ? "0" : "1";
-                player.mediaSource = Clip(Arg(request.args, "media_source"));
+                player.mediaSource = ClipUtf8(Arg(request.args, "media_source"), kMaxDeviceText);
                 out.data["is_organic"] = player.isOrganic;
             }
         } else if (path == kWithdrawHistory) {
@@ -330,9 +357,9 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
     }
     if (reports.tooMany) return TooManyReports();
     // The signature covers only the device id and the time, so it cannot tell
-    // whose reports these are: only the player's own authorization can. The
-    // game clears its pending reports on any reply, so without one they are
-    // confirmed and credit nothing.
+    // whose reports these are: only the player's own authorization can.
+    // Without one nothing is credited and nothing confirmed: the game keeps
+    // its reports on an error and sends them again once it has logged in.
     std::string hash = request.authorization.empty() ? "" : TokenBook::HashOf(request.authorization);
     const std::vector<std::int64_t> guids = reports.Guids();
     storage_.RunFor(hash, [&](StorageSession& session) {
@@ -347,12 +374,9 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
         out.tag["opportunity_ad_healthy"] = player->adRefillsLeft;
     });
     if (out.playerId == 0) {
-        Json confirmed = Json::array();
-        for (const PreparedReport& entry : reports.entries) confirmed.push_back(entry.report.guid);
-        out.data = Json::object();
-        out.data["success_guid"] = std::move(confirmed);
-        common::LogWarning("vexel-server: login report without a valid authorization: " +
-                           std::to_string(reports.entries.size()) + " reports confirmed, none credited");
+        out = Outcome{};
+        out.code = kCodeBadAuthorization;
+        out.message = "the authorization is not valid: log in, then send the reports again";
         return out;
     }
     LogWarnings(out.playerId, reports, out.warnings);
@@ -384,7 +408,6 @@ GameBackend::PreparedReports GameBackend::PrepareReports(const std::string& rewa
             prepared.unconfirmed.push_back(std::move(entry.reason));
             continue;
         }
-        entry.body = Clip(reports[i].dump());
         prepared.entries.push_back(std::move(entry));
     }
     // Reports apply in the order the game made them: a ball won on the
@@ -414,6 +437,7 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
                                 std::vector<std::string>& warnings) const {
     ReportContext context;
     context.now = now;
+    RuleState rules = RuleState::Parse(player.rulesJson);
     bool frozenKnown = false;
     Json confirmed = Json::array();
     for (const PreparedReport& entry : reports.entries) {
@@ -423,12 +447,12 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
         if (std::find(handled.begin(), handled.end(), guid) != handled.end()) continue;
         if (entry.valid && entry.report.origin != 1 && !frozenKnown) {
             for (const auto& w : session.ListWithdrawals(player.id))
-                if (w.freezeType == 1 && (w.status == 1 || w.status == 2 || w.status == 103))
+                if (w.freezeType == 1 && WithdrawalOpen(w.status))
                     context.frozenMoney += w.freezeAmount;
             frozenKnown = true;
         }
         std::string reason = entry.reason;
-        bool credited = entry.valid && ApplyRewardReport(config_, player, entry.report, context, reason);
+        bool credited = entry.valid && ApplyRewardReport(config_, player, rules, entry.report, context, reason);
         if (!credited)
             warnings.push_back("vexel-server: player " + std::to_string(player.id) + " report " +
                                std::to_string(guid) + " not credited: " + reason);
@@ -438,12 +462,12 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
         record.origin = entry.report.origin;
         record.credited = credited;
         record.reason = credited ? "" : reason;
-        record.body = entry.body;
         record.handledAt = now;
         session.InsertReport(record);
         handled.push_back(guid);
         player.lastGuid = std::max(player.lastGuid, guid);
     }
+    player.rulesJson = rules.Dump();
     Json data = Json::object();
     data["success_guid"] = std::move(confirmed);
     return data;

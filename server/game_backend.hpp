@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/json.hpp"
+#include "server/address_allowance.hpp"
 #include "server/backend_types.hpp"
 #include "server/report_rules.hpp"
 #include "server/server_config.hpp"
@@ -48,7 +49,6 @@ private:
         RewardReport report;
         bool valid = false;
         std::string reason;
-        std::string body;  // as it is kept
     };
     struct PreparedReports {
         bool isList = false;
@@ -81,6 +81,7 @@ private:
     const TokenBook& tokens_;
     std::string signingKey_;
     Clock clock_;
+    AddressAllowance newPlayers_;  // guest logins that create a player, per address and minute
 };
 
 }  // namespace server

@@ -7,6 +7,7 @@
 #include "common/log.hpp"
 #include "common/number_format.hpp"
 #include "common/reply_envelope.hpp"
+#include "server/form.hpp"
 
 namespace server {
 namespace {
@@ -39,39 +40,34 @@ BackendResponse Reply(int status, int code, const std::string& message, Json dat
     body["code"] = code;
     body["message"] = message;
     body["data"] = std::move(data);
-    response.body = body.dump();
+    response.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     return response;
 }
 
 }  // namespace
 
 GeneralBackend::GeneralBackend(const ServerConfig& config, Storage& storage, Clock clock, GeneralLimits limits)
-    : config_(config), storage_(storage), clock_(clock ? std::move(clock) : Clock(SystemClock)), limits_(limits) {}
-
-bool GeneralBackend::Admit(const std::string& peer) {
-    auto now = std::chrono::steady_clock::now();
-    std::lock_guard<std::mutex> lock(ratesMutex_);
-    if (rates_.size() > 100000) {
-        // Forget the addresses whose allowance has refilled anyway.
-        for (auto it = rates_.begin(); it != rates_.end();)
-            it = now - it->second.at > limits_.window ? rates_.erase(it) : std::next(it);
-    }
-    Rate& rate = rates_[peer];
-    if (now - rate.at > limits_.window) {
-        rate.at = now;
-        rate.count = 0;
-    }
-    return ++rate.count <= limits_.requestsPerWindow;
-}
+    : config_(config),
+      storage_(storage),
+      clock_(clock ? std::move(clock) : Clock(SystemClock)),
+      limits_(limits),
+      allowance_(limits.requestsPerWindow,
+                 std::chrono::duration_cast<std::chrono::milliseconds>(limits.window).count()) {}
 
 BackendResponse GeneralBackend::Handle(const BackendRequest& request) {
     const Kind* kind = nullptr;
     for (const Kind& k : Kinds())
         if (request.method == "POST" && request.path == k.path) kind = &k;
     if (!kind) return Reply(404, 1404, "no such request", nullptr);
-    if (!Admit(request.peer))
+    auto steadyMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    if (!allowance_.Admit(request.peer, steadyMs))
         return Reply(429, kCodeTooManyRequests, "too many requests from this address; try again in a minute",
                      nullptr);
+
+    if (!AllUtf8(request.args))
+        return Reply(400, kCodeBadArgument, "every argument must be UTF-8 text", nullptr);
 
     Json data = Json::object();
     if (request.path == "/api/ad_worth") {
@@ -87,7 +83,7 @@ BackendResponse GeneralBackend::Handle(const BackendRequest& request) {
     for (const char* key : kind->keys) {
         auto it = request.args.find(key);
         if (it == request.args.end()) continue;
-        payload[key] = it->second.size() <= limits_.maxValue ? it->second : it->second.substr(0, limits_.maxValue);
+        payload[key] = ClipUtf8(it->second, limits_.maxValue);
     }
     // The device is the attribution id, else the advertising id.
     std::string device;

@@ -8,10 +8,9 @@
 #pragma once
 
 #include <chrono>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
+#include "server/address_allowance.hpp"
 #include "server/backend_types.hpp"
 #include "server/server_config.hpp"
 #include "server/storage.hpp"
@@ -33,19 +32,11 @@ public:
     BackendResponse Handle(const BackendRequest& request);
 
 private:
-    bool Admit(const std::string& peer);
-
-    struct Rate {
-        std::chrono::steady_clock::time_point at;
-        int count = 0;
-    };
-
     const ServerConfig& config_;
     Storage& storage_;
     Clock clock_;
     GeneralLimits limits_;
-    std::mutex ratesMutex_;
-    std::unordered_map<std::string, Rate> rates_;
+    AddressAllowance allowance_;
 };
 
 }  // namespace server

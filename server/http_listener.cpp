@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -45,19 +46,64 @@ struct Exchange {
     std::string logLine;    // written once the reply has gone out
 };
 
-// What the header deadline needs to know of a connection.
-struct Tracked {
-    int fd = -1;
-    bool inRequest = false;          // headers complete, request not yet finished
-    SteadyClock::time_point since;   // start of the connection or end of its last request
-    bool closing = false;
-};
-
 std::string Lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return text;
 }
+
+// What the deadlines need to know of a connection.
+struct Tracked {
+    int fd = -1;
+    bool inRequest = false;          // headers complete, request not yet finished
+    bool bodyDone = false;           // the whole request is in: handled or answered
+    SteadyClock::time_point since;   // start of the connection or end of its last request
+    SteadyClock::time_point headersAt;
+    std::size_t bodyBytes = 0;
+    bool closing = false;
+};
+
+// Whether `c` may stand in a header name (a token character).
+bool IsNameCharacter(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
+}
+
+// The headers as the library kept them, duplicates and names as sent
+// included, read for framing a second parser could read otherwise.
+struct Framing {
+    int lengths = 0;
+    std::string length;
+    bool lengthsDiffer = false;
+    bool transfer = false;
+    bool transferNotChunked = false;
+    bool badName = false;
+
+    static MHD_Result Visit(void* cls, MHD_ValueKind, const char* key, const char* value) {
+        auto* f = static_cast<Framing*>(cls);
+        std::string name = key ? key : "";
+        std::string text = value ? value : "";
+        if (name.empty() || !std::all_of(name.begin(), name.end(), IsNameCharacter)) f->badName = true;
+        name = Lower(name);
+        if (name == "content-length") {
+            if (f->lengths++ > 0 && text != f->length) f->lengthsDiffer = true;
+            f->length = text;
+        } else if (name == "transfer-encoding") {
+            f->transfer = true;
+            if (Lower(text) != "chunked") f->transferNotChunked = true;
+        }
+        return MHD_YES;
+    }
+
+    // Why the request is refused, or "" when its framing is plain.
+    std::string Problem() const {
+        if (badName) return "a header name holds characters no header name has";
+        if (lengthsDiffer) return "the request has Content-Length headers that differ";
+        if (transfer && lengths > 0) return "the request has both Content-Length and Transfer-Encoding";
+        if (transferNotChunked) return "the only transfer coding taken is chunked";
+        return "";
+    }
+};
 
 std::string Header(MHD_Connection* connection, const char* name) {
     const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
@@ -168,8 +214,11 @@ struct HttpListener::State {
 
     // The request's log line, timed now and written once the reply has been
     // sent: the log's lock and its write stay out of the client's wait.
-    void LogLine(Exchange& exchange, const std::string& method, const std::string& path,
-                 const BackendResponse& response) const {
+    // The path is logged as sent, percent escapes and all: decoded, it could
+    // carry a line break and a forged line after it. The query stays out (it
+    // may carry a cash-out link's signature).
+    void LogLine(Exchange& exchange, const std::string& method, const BackendResponse& response) const {
+        std::string path = exchange.target.substr(0, exchange.target.find('?'));
         double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - exchange.start).count();
         std::ostringstream line;
         line.imbue(std::locale::classic());
@@ -207,19 +256,37 @@ struct HttpListener::State {
 
     // A refusal of the listener's own, before or while the body arrives: the
     // rest of the body is not read, so the connection closes after it.
-    MHD_Result Refuse(MHD_Connection* connection, Exchange& exchange, const char* method, const char* url,
-                      const BackendResponse& response) const {
+    MHD_Result Refuse(MHD_Connection* connection, Exchange& exchange, const char* method,
+                      const BackendResponse& response) {
         exchange.answered = true;
-        LogLine(exchange, method, url, response);
+        MarkBodyDone(connection);
+        LogLine(exchange, method, response);
         return Queue(connection, response, true);
     }
 
-    void MarkHeaders(MHD_Connection* connection, bool inRequest) {
+    template <typename Change>
+    void Mark(MHD_Connection* connection, Change change) {
         std::lock_guard<std::mutex> lock(trackedMutex);
         auto it = tracked.find(connection);
-        if (it == tracked.end()) return;
-        it->second.inRequest = inRequest;
-        it->second.since = SteadyClock::now();
+        if (it != tracked.end()) change(it->second);
+    }
+    void MarkHeaders(MHD_Connection* connection) {
+        Mark(connection, [](Tracked& t) {
+            t.inRequest = true;
+            t.bodyDone = false;
+            t.headersAt = SteadyClock::now();
+            t.bodyBytes = 0;
+        });
+    }
+    void MarkBodyDone(MHD_Connection* connection) {
+        Mark(connection, [](Tracked& t) { t.bodyDone = true; });
+    }
+    void MarkFinished(MHD_Connection* connection) {
+        Mark(connection, [](Tracked& t) {
+            t.inRequest = false;
+            t.bodyDone = false;
+            t.since = SteadyClock::now();
+        });
     }
 
     MHD_Result Access(MHD_Connection* connection, const char* url, const char* method, const char* upload,
@@ -228,7 +295,11 @@ struct HttpListener::State {
         if (!exchange) *context = exchange = new Exchange;
         if (!exchange->headersSeen) {
             exchange->headersSeen = true;
-            MarkHeaders(connection, true);
+            MarkHeaders(connection);
+            Framing framing;
+            MHD_get_connection_values(connection, MHD_HEADER_KIND, &Framing::Visit, &framing);
+            if (std::string problem = framing.Problem(); !problem.empty())
+                return Refuse(connection, *exchange, method, Refusal(400, kCodeBadArgument, problem));
             std::string length = Header(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
             std::string encoding = Lower(Header(connection, MHD_HTTP_HEADER_CONTENT_ENCODING));
             if (!length.empty() && length.size() < 20 && length.find_first_not_of("0123456789") == std::string::npos &&
@@ -237,16 +308,18 @@ struct HttpListener::State {
                 // while it is still sending); a little too large: read to the
                 // end first so the client surely sees why.
                 if (std::stoull(length) > kDrainFactor * limits.maxBody)
-                    return Refuse(connection, *exchange, method, url, BodyTooLarge());
+                    return Refuse(connection, *exchange, method, BodyTooLarge());
                 exchange->tooLarge = true;
             }
             if (!encoding.empty() && encoding != "identity" && encoding != "gzip" && encoding != "deflate")
-                return Refuse(connection, *exchange, method, url,
+                return Refuse(connection, *exchange, method,
                               Refusal(415, 1415, "the request body encoding is not accepted: send it plain, "
                                                  "gzip or deflate"));
             return MHD_YES;
         }
         if (*uploadSize > 0) {
+            std::size_t got = *uploadSize;
+            Mark(connection, [got](Tracked& t) { t.bodyBytes += got; });
             exchange->received += *uploadSize;
             if (exchange->received > limits.maxBody && !exchange->tooLarge) {
                 exchange->tooLarge = true;
@@ -255,13 +328,14 @@ struct HttpListener::State {
             if (!exchange->tooLarge) exchange->body.append(upload, *uploadSize);
             *uploadSize = 0;
             if (exchange->tooLarge && !exchange->answered && exchange->received > kDrainFactor * limits.maxBody)
-                return Refuse(connection, *exchange, method, url, BodyTooLarge());
+                return Refuse(connection, *exchange, method, BodyTooLarge());
             return MHD_YES;
         }
         if (exchange->answered) return MHD_YES;
+        MarkBodyDone(connection);
         if (exchange->tooLarge) {
             BackendResponse refusal = BodyTooLarge();
-            LogLine(*exchange, method, url, refusal);
+            LogLine(*exchange, method, refusal);
             return Queue(connection, refusal, false);
         }
 
@@ -276,7 +350,7 @@ struct HttpListener::State {
             if (!Inflate(exchange->body, encoding == "gzip", limits.maxBody, request.body, tooLarge)) {
                 BackendResponse refusal = tooLarge ? BodyTooLarge()
                                                    : Refusal(400, kCodeBadArgument, "the packed request body is broken");
-                LogLine(*exchange, method, url, refusal);
+                LogLine(*exchange, method, refusal);
                 return Queue(connection, refusal, false);
             }
         } else {
@@ -290,10 +364,11 @@ struct HttpListener::State {
         try {
             response = handler(request);
         } catch (const std::exception& e) {
-            common::LogError("vexel-server: " + name + " " + request.path + " failed: " + e.what());
+            common::LogError("vexel-server: " + name + " " + exchange->target.substr(0, exchange->target.find('?')) +
+                             " failed: " + e.what());
             response = Refusal(500, kCodeInternal, "the server could not handle the request");
         }
-        if (logRequests && request.path != "/health") LogLine(*exchange, method, url, response);
+        if (logRequests && request.path != "/health") LogLine(*exchange, method, response);
         return Queue(connection, response, false);
     }
 
@@ -302,24 +377,43 @@ struct HttpListener::State {
         while (!stopping) {
             reaperWake.wait_for(wait, std::chrono::milliseconds(250));
             if (stopping) break;
-            auto deadline = SteadyClock::now() - std::chrono::seconds(limits.headerDeadlineSeconds);
-            int closed = 0;
+            auto now = SteadyClock::now();
+            auto headerDeadline = now - std::chrono::seconds(limits.headerDeadlineSeconds);
+            auto requestDeadline = now - std::chrono::seconds(limits.requestDeadlineSeconds);
+            auto graceEnd = now - std::chrono::seconds(limits.minBodyRateGraceSeconds);
+            int noHeaders = 0, noBody = 0, slowBody = 0;
             {
                 std::lock_guard<std::mutex> lock(trackedMutex);
                 for (auto& [connection, t] : tracked) {
-                    if (t.inRequest || t.closing || t.since > deadline) continue;
+                    if (t.closing || t.bodyDone) continue;
+                    int* count = nullptr;
+                    if (!t.inRequest) {
+                        if (t.since < headerDeadline) count = &noHeaders;
+                    } else if (t.since < requestDeadline) {
+                        count = &noBody;
+                    } else if (t.headersAt < graceEnd) {
+                        double seconds = std::chrono::duration<double>(now - t.headersAt).count();
+                        if (double(t.bodyBytes) < seconds * limits.minBodyBytesPerSecond) count = &slowBody;
+                    }
+                    if (!count) continue;
                     // The library still owns the socket (the entry goes before it
                     // closes it), so this only ends the stream; it notices and
                     // cleans up on its own thread.
                     shutdown(t.fd, SHUT_RDWR);
                     t.closing = true;
-                    ++closed;
+                    ++*count;
                 }
             }
-            if (closed > 0)
-                common::LogWarning("vexel-server: " + name + ": closed " + std::to_string(closed) +
-                                   " connections that sent no complete request within " +
-                                   std::to_string(limits.headerDeadlineSeconds) + " s");
+            auto report = [&](int closed, const std::string& why) {
+                if (closed > 0)
+                    common::LogWarning("vexel-server: " + name + ": closed " + std::to_string(closed) +
+                                       " connections that " + why);
+            };
+            report(noHeaders, "sent no complete request headers within " +
+                                  std::to_string(limits.headerDeadlineSeconds) + " s");
+            report(noBody, "sent no complete request within " + std::to_string(limits.requestDeadlineSeconds) + " s");
+            report(slowBody, "sent their request body slower than " + std::to_string(limits.minBodyBytesPerSecond) +
+                                 " bytes a second");
         }
     }
 
@@ -365,7 +459,7 @@ void OnCompleted(void* cls, MHD_Connection* connection, void** context, MHD_Requ
     if (exchange && !exchange->logLine.empty()) common::LogInfo(exchange->logLine);
     delete exchange;
     *context = nullptr;
-    static_cast<HttpListener::State*>(cls)->MarkHeaders(connection, false);
+    static_cast<HttpListener::State*>(cls)->MarkFinished(connection);
 }
 
 void OnConnection(void* cls, MHD_Connection* connection, void**, MHD_ConnectionNotificationCode code) {

@@ -14,9 +14,21 @@
 //    plain, chunked or packed (gzip, deflate), else 413 (code 1413); other
 //    content encodings get 415 (code 1415);
 //  - at most `maxConnections` connections, `perAddressConnections` from one
-//    address; a connection must deliver each request's headers within
-//    `headerDeadlineSeconds` (from its start or the end of the last request),
-//    and is closed after `idleTimeoutSeconds` without a byte.
+//    address (so that a few addresses cannot take every slot); a connection
+//    must deliver each request's headers within `headerDeadlineSeconds` and
+//    the whole request, body included, within `requestDeadlineSeconds` (both
+//    from its start or the end of the last request); a body still arriving
+//    `minBodyRateGraceSeconds` after the headers must have come at
+//    `minBodyBytesPerSecond` on average; a connection is closed after
+//    `idleTimeoutSeconds` without a byte. A client that trickles a byte now
+//    and then is cut off within seconds, not held while each byte resets
+//    the idle timer;
+//  - framing that two parsers could read two ways is refused with 400 and
+//    the connection closed: differing Content-Length headers, Content-Length
+//    together with Transfer-Encoding, a transfer coding other than chunked,
+//    a header name holding anything but name characters (such as a space
+//    before the colon). A proxy in front that framed the request otherwise
+//    could make a body's bytes pass here for a second request.
 // Handlers run on the listener's `threads` threads, which also serve the
 // sockets; a handler may block (on the store) for the few milliseconds a
 // commit takes. Logs one line per request (path, player, code, time) when
@@ -47,8 +59,15 @@ using HttpHandler = std::function<BackendResponse(const HttpRequest&)>;
 struct HttpLimits {
     std::size_t maxBody = 1 << 20;
     unsigned maxConnections = 8192;
-    unsigned perAddressConnections = 1024;
+    // A carrier gateway puts many phones behind one address, but each holds a
+    // connection for the moment of a request: 256 at once is far more than
+    // one address of real players needs, and 32 addresses are needed to fill
+    // every slot.
+    unsigned perAddressConnections = 256;
     int headerDeadlineSeconds = 10;
+    int requestDeadlineSeconds = 30;
+    int minBodyRateGraceSeconds = 5;
+    int minBodyBytesPerSecond = 1024;
     int idleTimeoutSeconds = 10;
     int threads = 8;
     int backlog = 4096;

@@ -55,7 +55,11 @@ const char* const kPlayerColumns =
     "id, udid, token_hash, token_salt, chips_micros, money_micros, is_organic, media_source, "
     "last_guid, dice_lifestamp, dice_extra, day, ad_refills_left, lucky_count, lucky_status, "
     "free_turntable_used, fixed_rewards_paid, fruits, idfa, appsflyer_id, bundle_id, "
-    "device_info, language, timezone, created_at, spin_shots_unspent";
+    "device_info, language, timezone, created_at, spin_shots_unspent, rules, held";
+
+const char* const kWithdrawalColumns =
+    "id, player_id, cash_id, freeze_type, freeze_amount_micros, address, status, "
+    "created_at, updated_at, currency, name, out_amount_micros";
 
 // A failure the database reported; `sqlstate` empty when the connection broke.
 class DatabaseError : public std::runtime_error {
@@ -223,8 +227,9 @@ public:
                         "is_organic, media_source, last_guid, dice_lifestamp, dice_extra, day, "
                         "ad_refills_left, lucky_count, lucky_status, free_turntable_used, fixed_rewards_paid, "
                         "fruits, idfa, appsflyer_id, bundle_id, device_info, language, timezone, created_at, "
-                        "spin_shots_unspent) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, "
-                        "$14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25) RETURNING id",
+                        "spin_shots_unspent, rules, held) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, "
+                        "$12, $13, $14, $15, $16, $17, $18, $19, $20, $21, $22, $23, $24, $25, $26, $27) "
+                        "RETURNING id",
                         PlayerParams(p));
         return IntAt(r.get(), 0, 0);
     }
@@ -238,7 +243,7 @@ public:
              "lucky_count = $13, lucky_status = $14, free_turntable_used = $15, "
              "fixed_rewards_paid = $16, fruits = $17, idfa = $18, appsflyer_id = $19, "
              "bundle_id = $20, device_info = $21, language = $22, timezone = $23, "
-             "created_at = $24, spin_shots_unspent = $25 WHERE id = $26",
+             "created_at = $24, spin_shots_unspent = $25, rules = $26, held = $27 WHERE id = $28",
              std::move(params));
     }
 
@@ -271,9 +276,8 @@ public:
 
     void InsertReport(const ReportRecord& r) override {
         Hold("INSERT INTO reports (player_id, guid, origin, credited, reason, body, handled_at) "
-             "VALUES ($1, $2, $3, $4, $5, $6, $7)",
-             {Num(r.playerId), Num(r.guid), Num(r.origin), Num(r.credited ? 1 : 0), r.reason, r.body,
-              Num(r.handledAt)});
+             "VALUES ($1, $2, $3, $4, $5, '', $6)",
+             {Num(r.playerId), Num(r.guid), Num(r.origin), Num(r.credited ? 1 : 0), r.reason, Num(r.handledAt)});
     }
 
     std::int64_t InsertWithdrawal(const WithdrawalRecord& w) override {
@@ -287,35 +291,69 @@ public:
     }
 
     std::vector<WithdrawalRecord> ListWithdrawals(std::int64_t playerId) override {
-        Result r = Read("SELECT id, player_id, cash_id, freeze_type, freeze_amount_micros, address, status, "
-                        "created_at, updated_at, currency, name, out_amount_micros FROM withdrawals "
-                        "WHERE player_id = $1 ORDER BY id DESC",
-                        {Num(playerId)});
-        std::vector<WithdrawalRecord> list;
+        static const std::string sql =
+            std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE player_id = $1 ORDER BY id DESC";
+        return ReadWithdrawals(Read(sql.c_str(), {Num(playerId)}).get());
+    }
+
+    std::vector<WithdrawalRecord> ListAllWithdrawals(int status, int limit) override {
+        static const std::string sql = std::string("SELECT ") + kWithdrawalColumns +
+                                       " FROM withdrawals WHERE $1 = 0 OR status = $1 ORDER BY id DESC LIMIT $2";
+        return ReadWithdrawals(Read(sql.c_str(), {Num(status), Num(limit)}).get());
+    }
+
+    std::optional<WithdrawalRecord> FindWithdrawal(std::int64_t id) override {
+        static const std::string sql =
+            std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE id = $1 FOR UPDATE";
+        std::vector<WithdrawalRecord> found = ReadWithdrawals(Read(sql.c_str(), {Num(id)}).get());
+        if (found.empty()) return std::nullopt;
+        return found.front();
+    }
+
+    void UpdateWithdrawalStatus(std::int64_t id, int status, std::int64_t at) override {
+        Hold("UPDATE withdrawals SET status = $1, updated_at = $2 WHERE id = $3", {Num(status), Num(at), Num(id)});
+    }
+
+    std::vector<ReportRecord> RecentReports(std::int64_t playerId, int limit) override {
+        Result r = Read("SELECT player_id, guid, origin, credited, reason, handled_at FROM reports "
+                        "WHERE player_id = $1 ORDER BY guid DESC LIMIT $2",
+                        {Num(playerId), Num(limit)});
+        std::vector<ReportRecord> list;
         for (int row = 0; row < PQntuples(r.get()); ++row) {
-            const PGresult* s = r.get();
-            WithdrawalRecord w;
-            w.id = IntAt(s, row, 0);
-            w.playerId = IntAt(s, row, 1);
-            w.cashId = int(IntAt(s, row, 2));
-            w.freezeType = int(IntAt(s, row, 3));
-            w.freezeAmount = Micros::Units(IntAt(s, row, 4));
-            w.address = TextAt(s, row, 5);
-            w.status = int(IntAt(s, row, 6));
-            w.createdAt = IntAt(s, row, 7);
-            w.updatedAt = IntAt(s, row, 8);
-            w.currency = TextAt(s, row, 9);
-            w.name = TextAt(s, row, 10);
-            w.outAmount = Micros::Units(IntAt(s, row, 11));
-            list.push_back(std::move(w));
+            ReportRecord report;
+            report.playerId = IntAt(r.get(), row, 0);
+            report.guid = IntAt(r.get(), row, 1);
+            report.origin = int(IntAt(r.get(), row, 2));
+            report.credited = IntAt(r.get(), row, 3) != 0;
+            report.reason = TextAt(r.get(), row, 4);
+            report.handledAt = IntAt(r.get(), row, 5);
+            list.push_back(std::move(report));
         }
         return list;
     }
 
+    void InsertAudit(const AuditRecord& a) override {
+        Hold("INSERT INTO audit (at, operator, action, target, detail) VALUES ($1, $2, $3, $4, $5)",
+             {Num(a.at), a.operatorName, a.action, a.target, a.detail});
+    }
+
+    std::vector<AuditRecord> ListAudit(int limit) override {
+        Result r = Read("SELECT id, at, operator, action, target, detail FROM audit ORDER BY id DESC LIMIT $1",
+                        {Num(limit)});
+        std::vector<AuditRecord> list;
+        for (int row = 0; row < PQntuples(r.get()); ++row)
+            list.push_back({IntAt(r.get(), row, 0), IntAt(r.get(), row, 1), TextAt(r.get(), row, 2),
+                            TextAt(r.get(), row, 3), TextAt(r.get(), row, 4), TextAt(r.get(), row, 5)});
+        return list;
+    }
+
     void InsertEvent(std::int64_t playerId, const std::string& kind, const std::string& payload,
-                     std::int64_t at) override {
+                     std::int64_t at, int keep) override {
         Hold("INSERT INTO events (player_id, kind, payload, at) VALUES ($1, $2, $3, $4)",
              {Num(playerId), kind, payload, Num(at)});
+        Hold("DELETE FROM events WHERE player_id = $1 AND kind = $2 AND id <= (SELECT id FROM events "
+             "WHERE player_id = $1 AND kind = $2 ORDER BY id DESC LIMIT 1 OFFSET $3)",
+             {Num(playerId), kind, Num(keep)});
     }
 
     void InsertDeviceEvent(const std::string& kind, const std::string& device, const std::string& payload,
@@ -384,7 +422,30 @@ private:
         p.timezone = TextAt(s, 0, c++);
         p.createdAt = IntAt(s, 0, c++);
         p.spinShotsUnspent = int(IntAt(s, 0, c++));
+        p.rulesJson = TextAt(s, 0, c++);
+        p.held = IntAt(s, 0, c++) != 0;
         return p;
+    }
+
+    static std::vector<WithdrawalRecord> ReadWithdrawals(const PGresult* s) {
+        std::vector<WithdrawalRecord> list;
+        for (int row = 0; row < PQntuples(s); ++row) {
+            WithdrawalRecord w;
+            w.id = IntAt(s, row, 0);
+            w.playerId = IntAt(s, row, 1);
+            w.cashId = int(IntAt(s, row, 2));
+            w.freezeType = int(IntAt(s, row, 3));
+            w.freezeAmount = Micros::Units(IntAt(s, row, 4));
+            w.address = TextAt(s, row, 5);
+            w.status = int(IntAt(s, row, 6));
+            w.createdAt = IntAt(s, row, 7);
+            w.updatedAt = IntAt(s, row, 8);
+            w.currency = TextAt(s, row, 9);
+            w.name = TextAt(s, row, 10);
+            w.outAmount = Micros::Units(IntAt(s, row, 11));
+            list.push_back(std::move(w));
+        }
+        return list;
     }
 
     static std::vector<std::string> PlayerParams(const PlayerRecord& p) {
@@ -412,7 +473,9 @@ private:
                 p.language,
                 p.timezone,
                 Num(p.createdAt),
-                Num(p.spinShotsUnspent)};
+                Num(p.spinShotsUnspent),
+                p.rulesJson,
+                Num(p.held ? 1 : 0)};
     }
 
     Connection& connection_;

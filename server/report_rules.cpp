@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "server/ball_energy.hpp"
+#include "server/prize_check.hpp"
 
 namespace server {
 namespace {
@@ -81,21 +82,67 @@ bool Drawable(const RewardSection& section, std::size_t index) {
     return index == 0 || section.entries[index].createWeight > 0;
 }
 
-bool TableCanGive(const std::vector<RewardSection>& sections, Micros condition,
-                  const ReportPrize& prize) {
-    int index = PickSectionIndex(sections, condition);
-    if (index < 0) return false;
-    const RewardSection& section = sections[std::size_t(index)];
+// The section the draw uses at `condition` and the index of its entry that is
+// `prize`, or null when the tables cannot give it.
+const RewardSection* TableEntry(const std::vector<RewardSection>& sections, Micros condition,
+                                const ReportPrize& prize, std::size_t& index) {
+    int at = PickSectionIndex(sections, condition);
+    if (at < 0) return nullptr;
+    const RewardSection& section = sections[std::size_t(at)];
     for (std::size_t i = 0; i < section.entries.size(); ++i) {
         const RewardEntry& e = section.entries[i];
         if (Drawable(section, i) && e.type == prize.type && e.level == prize.level && prize.exact &&
-            prize.amount == Micros::FromDouble(e.amount))
-            return true;
+            prize.amount == Micros::FromDouble(e.amount)) {
+            index = i;
+            return &section;
+        }
     }
-    return false;
+    return nullptr;
 }
 
-bool CheckShot(const ServerConfig& config, PlayerRecord& player, const RewardReport& report,
+// Credits a table prize the player's balance (or the balance the game shows,
+// frozen withdrawals included) can draw, and counts the claim for the prize
+// check; false with the reason otherwise.
+bool CreditTablePrize(const ServerConfig& config, const char* source, const char* what, PlayerRecord& player,
+                      RuleState& rules, const ReportPrize& prize, const ReportContext& context,
+                      std::string& reason) {
+    const auto& sections = config.rewardTables.at(source);
+    std::size_t index = 0;
+    const RewardSection* section = TableEntry(sections, player.money, prize, index);
+    if (!section) section = TableEntry(sections, player.money + context.frozenMoney, prize, index);
+    if (!section)
+        return Fail(reason, std::string("the ") + what + " tables cannot give type " + std::to_string(prize.type) +
+                                " amount " + prize.amount.Text());
+    if (!CreditPrize(player, prize.type, prize.amount, reason)) return false;
+    RecordPrizeClaim(rules, source, *section, index);
+    return true;
+}
+
+// Adds what a report credits to the day's totals; false with the reason when
+// that would pass one of the configured caps.
+bool WithinDailyCaps(const ServerConfig& config, RuleState& rules, const std::vector<ReportPrize>& prizes,
+                     std::string& reason) {
+    const DailyCaps& caps = config.dailyCaps;
+    RuleState next = rules;
+    for (const ReportPrize& prize : prizes) {
+        if (prize.type == kMoney) next.dollarsToday += prize.amount;
+        else if (prize.type == kChip) next.coinsToday += prize.amount;
+        else if (prize.type == kBall) next.ballsToday += prize.amount.WholePart();
+        else next.fruitsToday += prize.amount.WholePart();
+    }
+    if (next.dollarsToday > Micros::FromDouble(caps.dollars))
+        return Fail(reason, "the daily cap of $" + Micros::FromDouble(caps.dollars).Text() + " is reached");
+    if (next.coinsToday > Micros::FromDouble(caps.coins))
+        return Fail(reason, "the daily cap of " + Micros::FromDouble(caps.coins).Text() + " coins is reached");
+    if (next.ballsToday > caps.balls)
+        return Fail(reason, "the daily cap of " + std::to_string(caps.balls) + " balls is reached");
+    if (next.fruitsToday > caps.fruits)
+        return Fail(reason, "the daily cap of " + std::to_string(caps.fruits) + " fruits is reached");
+    rules = std::move(next);
+    return true;
+}
+
+bool CheckShot(const ServerConfig& config, PlayerRecord& player, RuleState& rules, const RewardReport& report,
                const ReportContext& context, std::string& reason) {
     if (report.bubbleNum < 0 || report.bubbleNum > config.maxBubblesPerShot)
         return Fail(reason, "bubble_num " + std::to_string(report.bubbleNum) + " is impossible");
@@ -112,42 +159,56 @@ bool CheckShot(const ServerConfig& config, PlayerRecord& player, const RewardRep
             return Fail(reason, "a shot cannot pay type " + std::to_string(prize.type));
         }
     }
+    // Only a credited shot moves the mirror on: points toward prop time cost
+    // a ball each, as they do in the game, and a refused report buys nothing.
+    RuleState updatedRules = rules;
+    const ShotRuling ruling = AdvanceShot(updatedRules, report.bubbleNum, sawDollars, dollars, player.money);
+    if (!ruling.refusal.empty()) return Fail(reason, ruling.refusal);
+
     Micros rate = Micros::FromDouble(std::max(config.matchCoin, config.fallCoin));
     if (coins > rate.Times(report.bubbleNum))
-        return Fail(reason, "coins " + coins.Text() + " above " + std::to_string(report.bubbleNum) +
-                                " bubbles x " + rate.Text());
+        return Fail(reason, "coins " + coins.Text() + " above " + std::to_string(report.bubbleNum) + " bubbles x " +
+                      rate.Text());
     // Each dollar bubble of prop time pays 0.01.
     if (dollars > kPropTimeDollar.Times(report.bubbleNum))
-        return Fail(reason, "prop-time dollars " + dollars.Text() + " above " +
-                                std::to_string(report.bubbleNum) + " bubbles x 0.01");
+        return Fail(reason, "prop-time dollars " + dollars.Text() + " above " + std::to_string(report.bubbleNum) +
+                      " bubbles x 0.01");
     PlayerRecord updated = player;
     if (!SpendBall(updated, config, context.now)) return Fail(reason, "no ball left for the shot");
+    if (!WithinDailyCaps(config, updatedRules, report.prizes, reason)) return false;
     updated.chips += coins;
     updated.money += dollars;
     updated.luckyCount = std::min(updated.luckyCount + report.bubbleNum, config.luckyFreeCondition);
-    if (report.bubbleNum >= kSpinShotBubbles && updated.spinShotsUnspent < INT32_MAX) ++updated.spinShotsUnspent;
+    if (ruling.spinEarned && updated.spinShotsUnspent < INT32_MAX) ++updated.spinShotsUnspent;
+    ++updatedRules.shots;
+    updatedRules.bubbles += report.bubbleNum;
     player = std::move(updated);
+    rules = std::move(updatedRules);
     return true;
 }
 
-bool CheckTurntable(const ServerConfig& config, PlayerRecord& player, const RewardReport& report,
-                    const ReportContext& context, std::string& reason) {
+bool CheckTurntable(const ServerConfig& config, PlayerRecord& player, RuleState& rules,
+                    const RewardReport& report, const ReportContext& context, std::string& reason) {
     if (report.prizes.size() != 1) return Fail(reason, "a spin pays exactly one prize");
     const ReportPrize& prize = report.prizes.front();
     bool freeSpin = report.freeTurntable != 0;
     if (freeSpin && (config.dailyFreeTurntable == 0 || player.freeTurntableUsed != 0))
         return Fail(reason, "the free spin of the day is already used");
 
-    // The wheel is offered after a shot of 7 or more bubbles; the daily free
-    // spin needs no advert but still follows such a shot, so it uses one up
-    // when there is one, and pays without one so that a shot credited
-    // elsewhere (another device, a lost report) cannot cost the free spin.
+    // The wheel is offered after a shot of 7 or more bubbles outside prop
+    // time; the daily free spin needs no advert but still follows such a
+    // shot, so it uses one up when there is one, and pays without one so
+    // that a shot credited elsewhere (another device, a lost report) cannot
+    // cost the free spin.
     if (!freeSpin && player.spinShotsUnspent <= 0)
         return Fail(reason, "no shot of " + std::to_string(kSpinShotBubbles) +
-                                " or more bubbles is left to pay for the spin");
+                                " or more bubbles outside prop time is left to pay for the spin");
 
     PlayerRecord updated = player;
+    RuleState updatedRules = rules;
+    if (!WithinDailyCaps(config, updatedRules, report.prizes, reason)) return false;
     if (updated.spinShotsUnspent > 0) --updated.spinShotsUnspent;
+    if (freeSpin) updated.freeTurntableUsed = 1;
     if (prize.fixedNum != 0) {
         if (!config.fixedTurntable ||
             updated.fixedRewardsPaid >= int(config.fixedTurntable->size()))
@@ -157,21 +218,17 @@ bool CheckTurntable(const ServerConfig& config, PlayerRecord& player, const Rewa
             !prize.exact || prize.amount != Micros::FromDouble(head.amount))
             return Fail(reason, "the prize is not the head of the fixed queue");
         ++updated.fixedRewardsPaid;
-    } else {
-        const auto& sections = config.rewardTables.at("2");
-        if (!TableCanGive(sections, player.money, prize) &&
-            !TableCanGive(sections, player.money + context.frozenMoney, prize))
-            return Fail(reason, "the turntable tables cannot give type " +
-                                    std::to_string(prize.type) + " amount " + prize.amount.Text());
+        if (!CreditPrize(updated, prize.type, prize.amount, reason)) return false;
+    } else if (!CreditTablePrize(config, "2", "turntable", updated, updatedRules, prize, context, reason)) {
+        return false;
     }
-    if (freeSpin) updated.freeTurntableUsed = 1;
-    if (!CreditPrize(updated, prize.type, prize.amount, reason)) return false;
     player = std::move(updated);
+    rules = std::move(updatedRules);
     return true;
 }
 
-bool CheckLuckyFree(const ServerConfig& config, PlayerRecord& player, const RewardReport& report,
-                    const ReportContext& context, std::string& reason) {
+bool CheckLuckyFree(const ServerConfig& config, PlayerRecord& player, RuleState& rules,
+                    const RewardReport& report, const ReportContext& context, std::string& reason) {
     if (config.luckyFreeMode != 1) return Fail(reason, "the lucky-free spin is switched off");
     if (report.prizes.size() != 1) return Fail(reason, "a spin pays exactly one prize");
     if (player.luckyStatus == 2) return Fail(reason, "the lucky-free spin of the day is already used");
@@ -179,16 +236,14 @@ bool CheckLuckyFree(const ServerConfig& config, PlayerRecord& player, const Rewa
         return Fail(reason, "only " + std::to_string(player.luckyCount) + " of " +
                                 std::to_string(config.luckyFreeCondition) +
                                 " bubbles cleared today");
-    const ReportPrize& prize = report.prizes.front();
-    const auto& sections = config.rewardTables.at("3");
-    if (!TableCanGive(sections, player.money, prize) &&
-        !TableCanGive(sections, player.money + context.frozenMoney, prize))
-        return Fail(reason, "the lucky-free tables cannot give type " + std::to_string(prize.type) +
-                                " amount " + prize.amount.Text());
     PlayerRecord updated = player;
+    RuleState updatedRules = rules;
+    if (!WithinDailyCaps(config, updatedRules, report.prizes, reason)) return false;
     updated.luckyStatus = 2;
-    if (!CreditPrize(updated, prize.type, prize.amount, reason)) return false;
+    if (!CreditTablePrize(config, "3", "lucky-free", updated, updatedRules, report.prizes.front(), context, reason))
+        return false;
     player = std::move(updated);
+    rules = std::move(updatedRules);
     return true;
 }
 
@@ -300,12 +355,17 @@ bool ParseMicros(const std::string& text, Micros& amount, bool* exact) {
     return true;
 }
 
-bool ApplyRewardReport(const ServerConfig& config, PlayerRecord& player, const RewardReport& report,
-                       const ReportContext& context, std::string& reason) {
+bool ApplyRewardReport(const ServerConfig& config, PlayerRecord& player, RuleState& rules,
+                       const RewardReport& report, const ReportContext& context, std::string& reason) {
+    if (std::int64_t day = DayIndex(config, context.now); rules.day != day) {
+        rules.day = day;
+        rules.ballsToday = rules.fruitsToday = 0;
+        rules.coinsToday = rules.dollarsToday = Micros{};
+    }
     switch (report.origin) {
-        case kOriginShot: return CheckShot(config, player, report, context, reason);
-        case kOriginTurntable: return CheckTurntable(config, player, report, context, reason);
-        case kOriginLuckyFree: return CheckLuckyFree(config, player, report, context, reason);
+        case kOriginShot: return CheckShot(config, player, rules, report, context, reason);
+        case kOriginTurntable: return CheckTurntable(config, player, rules, report, context, reason);
+        case kOriginLuckyFree: return CheckLuckyFree(config, player, rules, report, context, reason);
         default: return Fail(reason, "origin " + std::to_string(report.origin) + " pays nothing");
     }
 }

@@ -1,13 +1,18 @@
 // What a reward report may credit. Players cash out real money, so a report
-// is credited only when the game could really have produced it:
+// is credited only when the game could really have produced it, given the
+// reports before it (the player's RuleState):
 //  - a shot (origin 1) spends a ball and pays coins of at most bubble_num x the
-//    larger coin rate, plus prop-time dollars of at most bubble_num x 0.01;
+//    larger coin rate; dollars (at most bubble_num x 0.01) only in prop time,
+//    as the mirror of the game's points places it, and only when that prop
+//    time's bubbles can carry dollars at the player's balance;
 //  - a turntable spin (origin 2) pays one prize its tables can draw at the
 //    player's money balance, or the head of its fixed queue, and only when it
-//    uses up an earlier shot that cleared at least 7 bubbles (the shot that
-//    offers the wheel) or the daily free spin, once a day;
+//    uses up an earlier shot outside prop time that cleared at least 7
+//    bubbles (the shot that offers the wheel) or the daily free spin, once a day;
 //  - a lucky-free spin (origin 3) pays one prize of its own tables, once a day,
 //    after the day's bubble count has been reached.
+// Whatever the tables allow, a day's credits stay within the configured caps,
+// and every table prize claimed counts toward the player's prize check.
 // Amounts are taken in the store's unit, millionths (the nearest one to the
 // text sent), and compared exactly: a table prize must be the table's amount.
 // A report that fails is still confirmed to the game (so it stops resending)
@@ -20,13 +25,11 @@
 
 #include "common/json.hpp"
 #include "server/micros.hpp"
+#include "server/rule_state.hpp"
 #include "server/server_config.hpp"
 #include "server/storage.hpp"
 
 namespace server {
-
-// A shot that clears this many bubbles offers the turntable.
-constexpr int kSpinShotBubbles = 7;
 
 // The amount text the game sends ("0.05", "90", "1E-05", or a JSON number) in
 // millionths, rounded to the nearest; false for anything else, negative or
@@ -62,8 +65,9 @@ struct ReportContext {
 };
 
 // Credits `player` when the report is possible; otherwise leaves the player
-// unchanged and returns false with the reason.
-bool ApplyRewardReport(const ServerConfig& config, PlayerRecord& player,
+// unchanged and returns false with the reason. `rules` moves on with every
+// credited report.
+bool ApplyRewardReport(const ServerConfig& config, PlayerRecord& player, RuleState& rules,
                        const RewardReport& report, const ReportContext& context,
                        std::string& reason);
 

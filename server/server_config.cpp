@@ -307,6 +307,21 @@ bool ParseServerConfig(const Json& doc, ServerConfig& out, std::string& error) {
     if (!r.NumberAt(doc, "", "day_offset_seconds", offset, -86400, 86400)) return false;
     c.dayOffsetSeconds = static_cast<std::int64_t>(offset);
 
+    if (const Json* caps = r.ObjectAt(doc, "", "daily_caps", false)) {
+        if (!r.IntAt(*caps, "daily_caps", "balls", c.dailyCaps.balls, 0, kBigInt) ||
+            !r.NumberAt(*caps, "daily_caps", "coins", c.dailyCaps.coins, 0, 1e12) ||
+            !r.NumberAt(*caps, "daily_caps", "dollars", c.dailyCaps.dollars, 0, 1e8) ||
+            !r.IntAt(*caps, "daily_caps", "fruits", c.dailyCaps.fruits, 0, kBigInt))
+            return false;
+    } else if (!error.empty()) {
+        return false;
+    }
+
+    if (const Json* newPlayers = r.Child(doc, "", "new_players_per_address_per_minute", false)) {
+        if (!r.Int(*newPlayers, "new_players_per_address_per_minute", c.newPlayersPerAddressPerMinute, 1, 1000000))
+            return false;
+    }
+
     out = std::move(c);
     return true;
 }

@@ -19,6 +19,12 @@
 //   checkpoint     level regions, sent as is
 //   ad_worth       {"default": number, "ad_source": {name: number}}
 //   day_offset_seconds  where the day boundary sits, seconds east of UTC midnight
+//   daily_caps     optional, {"balls", "coins", "dollars", "fruits"}: the most
+//                  of each a player's reports may be credited in one day
+//   new_players_per_address_per_minute  optional (default 30): guest logins
+//                  that create a player, per client address (IPv6: per /64)
+//                  and minute; more get 429 (code 1429) and try again later.
+//                  Logins of players already known are never counted.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +66,17 @@ struct CashOffer {
     std::string icon;
 };
 
+// What one player's reports may be credited in one day, whatever the tables
+// say. The game's own randomness (which prize, whether the wheel showed)
+// cannot be checked claim by claim, so these bound the whole; the defaults sit
+// far above a day of fair play (a spin needs an advert, a shot needs a ball).
+struct DailyCaps {
+    int balls = 2'000;
+    double coins = 1'000'000;
+    double dollars = 200;
+    int fruits = 100;
+};
+
 struct ServerConfig {
     int upgrade = 0;
     std::string latestVersion;
@@ -92,6 +109,14 @@ struct ServerConfig {
     double adWorthDefault = 0;
     std::map<std::string, double> adWorthBySource;
     std::int64_t dayOffsetSeconds = 0;
+    DailyCaps dailyCaps;
+
+    // One address is often many phones (a carrier gateway shares one address
+    // among thousands of subscribers), but a phone makes its player once per
+    // install: even a crowded gateway sees a few new installs a minute. 30
+    // leaves that room many times over and turns a script's thousands of
+    // players a second into 30 a minute.
+    int newPlayersPerAddressPerMinute = 30;
 
     // Sent as the configuration and login replies carry them.
     common::Json adUnit;

@@ -1,10 +1,15 @@
+// vexel-server admin SUBCOMMAND --db ... runs one operator command instead
+// (see admin_command.hpp).
 // vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N]
 //              [--token-secret-file FILE] [--listen HOST:PORT]
-//              [--general-listen HOST:PORT] --signing-key-file FILE
+//              [--general-listen HOST:PORT] [--connections-per-address N]
+//              --signing-key-file FILE
 // Serves the game backend and the general backend until SIGINT or SIGTERM.
 // With a PostgreSQL URI, several processes can serve one database; they need
 // the same --token-secret-file. The database password comes from PGPASSWORD
-// or ~/.pgpass, never from the URI.
+// or ~/.pgpass, never from the URI. --connections-per-address raises (or
+// lowers) the 256 connections one client address may hold at once, for a
+// load generator on one machine.
 // Prints "listening on HOST:PORT" and "general listening on HOST:PORT" on
 // stdout once both accept connections; logs go to stderr.
 #include <signal.h>
@@ -17,6 +22,7 @@
 
 #include "common/log.hpp"
 #include "common/request_signature.hpp"
+#include "server/admin_command.hpp"
 #include "server/reference_server.hpp"
 
 namespace {
@@ -24,7 +30,8 @@ namespace {
 void Usage() {
     std::cerr << "usage: vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N] "
                  "[--token-secret-file FILE] [--listen HOST:PORT] [--general-listen HOST:PORT] "
-                 "--signing-key-file FILE\n";
+                 "[--connections-per-address N] --signing-key-file FILE\n"
+                 "       vexel-server admin list|show|pay|refuse|hold|release ... --db FILE (admin --help)\n";
 }
 
 bool ParseHostPort(const std::string& text, std::string& host, int& port) {
@@ -63,6 +70,7 @@ bool ReadSigningKey(const std::string& path, std::string& key, std::string& erro
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "admin") return server::RunAdmin(argc - 2, argv + 2, std::cout, std::cerr);
     server::ServerOptions options;
     options.databasePath = "vexel-server.db";
     std::string configPath, keyPath;
@@ -80,6 +88,11 @@ int main(int argc, char** argv) {
         else if (flag == "--signing-key-file") ok = value(keyPath);
         else if (flag == "--token-secret-file") ok = value(options.tokenSecretFile);
         else if (flag == "--db-pool") ok = value(text) && ParseCount(text, options.dbPoolSize);
+        else if (flag == "--connections-per-address") {
+            int count = 0;
+            ok = value(text) && ParseCount(text, count);
+            options.limits.perAddressConnections = unsigned(count);
+        }
         else if (flag == "--listen") ok = value(text) && ParseHostPort(text, options.gameHost, options.gamePort);
         else if (flag == "--general-listen")
             ok = value(text) && ParseHostPort(text, options.generalHost, options.generalPort);

@@ -44,7 +44,11 @@ const char* const kPlayerColumns =
     "id, udid, token_hash, token_salt, chips_micros, money_micros, is_organic, media_source, last_guid, "
     "dice_lifestamp, dice_extra, day, ad_refills_left, lucky_count, lucky_status, "
     "free_turntable_used, fixed_rewards_paid, fruits, idfa, appsflyer_id, bundle_id, "
-    "device_info, language, timezone, created_at, spin_shots_unspent";
+    "device_info, language, timezone, created_at, spin_shots_unspent, rules, held";
+
+const char* const kWithdrawalColumns =
+    "id, player_id, cash_id, freeze_type, freeze_amount_micros, address, status, "
+    "created_at, updated_at, currency, name, out_amount_micros";
 
 class Statement {
 public:
@@ -283,6 +287,8 @@ private:
         p.timezone = s.Text(c++);
         p.createdAt = s.Int(c++);
         p.spinShotsUnspent = int(s.Int(c++));
+        p.rulesJson = s.Text(c++);
+        p.held = s.Int(c++) != 0;
         return p;
     }
 
@@ -305,6 +311,8 @@ private:
             s.Bind(i++, *text);
         s.Bind(i++, p.createdAt);
         s.Bind(i++, p.spinShotsUnspent);
+        s.Bind(i++, p.rulesJson);
+        s.Bind(i++, p.held ? 1 : 0);
         return i;
     }
 
@@ -332,9 +340,9 @@ private:
             "media_source, last_guid, dice_lifestamp, dice_extra, day, ad_refills_left, "
             "lucky_count, lucky_status, free_turntable_used, fixed_rewards_paid, fruits, idfa, "
             "appsflyer_id, bundle_id, device_info, language, timezone, created_at, "
-            "spin_shots_unspent) VALUES "
+            "spin_shots_unspent, rules, held) VALUES "
             "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-            "?19, ?20, ?21, ?22, ?23, ?24, ?25)");
+            "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27)");
         BindPlayer(s, p);
         s.Step();
         return sqlite3_last_insert_rowid(db_);
@@ -348,7 +356,7 @@ private:
             "lucky_count = ?13, lucky_status = ?14, free_turntable_used = ?15, "
             "fixed_rewards_paid = ?16, fruits = ?17, idfa = ?18, appsflyer_id = ?19, "
             "bundle_id = ?20, device_info = ?21, language = ?22, timezone = ?23, "
-            "created_at = ?24, spin_shots_unspent = ?25 WHERE id = ?26");
+            "created_at = ?24, spin_shots_unspent = ?25, rules = ?26, held = ?27 WHERE id = ?28");
         int next = BindPlayer(s, p);
         s.Bind(next, p.id);
         s.Step();
@@ -363,9 +371,9 @@ private:
     void InsertReport(const ReportRecord& r) override {
         Statement s = Prepare(
             "INSERT INTO reports (player_id, guid, origin, credited, reason, body, handled_at) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+            "VALUES (?1, ?2, ?3, ?4, ?5, '', ?6)");
         s.Bind(1, r.playerId).Bind(2, r.guid).Bind(3, r.origin).Bind(4, r.credited ? 1 : 0);
-        s.Bind(5, r.reason).Bind(6, r.body).Bind(7, r.handledAt);
+        s.Bind(5, r.reason).Bind(6, r.handledAt);
         s.Step();
     }
 
@@ -381,51 +389,116 @@ private:
         return sqlite3_last_insert_rowid(db_);
     }
 
-    std::vector<WithdrawalRecord> ListWithdrawals(std::int64_t playerId) override {
-        Statement s = Prepare(
-            "SELECT id, player_id, cash_id, freeze_type, freeze_amount_micros, address, status, "
-            "created_at, updated_at, currency, name, out_amount_micros FROM withdrawals "
-            "WHERE player_id = ?1 ORDER BY id DESC");
-        s.Bind(1, playerId);
+    static WithdrawalRecord ReadWithdrawal(const Statement& s) {
+        WithdrawalRecord w;
+        w.id = s.Int(0);
+        w.playerId = s.Int(1);
+        w.cashId = int(s.Int(2));
+        w.freezeType = int(s.Int(3));
+        w.freezeAmount = s.Amount(4);
+        w.address = s.Text(5);
+        w.status = int(s.Int(6));
+        w.createdAt = s.Int(7);
+        w.updatedAt = s.Int(8);
+        w.currency = s.Text(9);
+        w.name = s.Text(10);
+        w.outAmount = s.Amount(11);
+        return w;
+    }
+
+    std::vector<WithdrawalRecord> ReadWithdrawals(Statement& s) {
         std::vector<WithdrawalRecord> list;
+        while (s.Step()) list.push_back(ReadWithdrawal(s));
+        return list;
+    }
+
+    std::vector<WithdrawalRecord> ListWithdrawals(std::int64_t playerId) override {
+        Statement s = Prepare(std::string("SELECT ") + kWithdrawalColumns +
+                              " FROM withdrawals WHERE player_id = ?1 ORDER BY id DESC");
+        s.Bind(1, playerId);
+        return ReadWithdrawals(s);
+    }
+
+    std::vector<WithdrawalRecord> ListAllWithdrawals(int status, int limit) override {
+        Statement s = Prepare(std::string("SELECT ") + kWithdrawalColumns +
+                              " FROM withdrawals WHERE ?1 = 0 OR status = ?1 ORDER BY id DESC LIMIT ?2");
+        s.Bind(1, status).Bind(2, limit);
+        return ReadWithdrawals(s);
+    }
+
+    std::optional<WithdrawalRecord> FindWithdrawal(std::int64_t id) override {
+        Statement s = Prepare(std::string("SELECT ") + kWithdrawalColumns + " FROM withdrawals WHERE id = ?1");
+        s.Bind(1, id);
+        if (!s.Step()) return std::nullopt;
+        return ReadWithdrawal(s);
+    }
+
+    void UpdateWithdrawalStatus(std::int64_t id, int status, std::int64_t at) override {
+        Statement s = Prepare("UPDATE withdrawals SET status = ?1, updated_at = ?2 WHERE id = ?3");
+        s.Bind(1, status).Bind(2, at).Bind(3, id);
+        s.Step();
+    }
+
+    std::vector<ReportRecord> RecentReports(std::int64_t playerId, int limit) override {
+        Statement s = Prepare(
+            "SELECT player_id, guid, origin, credited, reason, handled_at FROM reports "
+            "WHERE player_id = ?1 ORDER BY guid DESC LIMIT ?2");
+        s.Bind(1, playerId).Bind(2, limit);
+        std::vector<ReportRecord> list;
         while (s.Step()) {
-            WithdrawalRecord w;
-            w.id = s.Int(0);
-            w.playerId = s.Int(1);
-            w.cashId = int(s.Int(2));
-            w.freezeType = int(s.Int(3));
-            w.freezeAmount = s.Amount(4);
-            w.address = s.Text(5);
-            w.status = int(s.Int(6));
-            w.createdAt = s.Int(7);
-            w.updatedAt = s.Int(8);
-            w.currency = s.Text(9);
-            w.name = s.Text(10);
-            w.outAmount = s.Amount(11);
-            list.push_back(std::move(w));
+            ReportRecord r;
+            r.playerId = s.Int(0);
+            r.guid = s.Int(1);
+            r.origin = int(s.Int(2));
+            r.credited = s.Int(3) != 0;
+            r.reason = s.Text(4);
+            r.handledAt = s.Int(5);
+            list.push_back(std::move(r));
         }
         return list;
     }
 
-    void InsertEvent(std::int64_t playerId, const std::string& kind, const std::string& payload,
-                     std::int64_t at) override {
-        Statement s = Prepare("INSERT INTO events (player_id, kind, payload, at) VALUES (?1, ?2, ?3, ?4)");
-        s.Bind(1, playerId).Bind(2, kind).Bind(3, payload).Bind(4, at);
+    void InsertAudit(const AuditRecord& a) override {
+        Statement s = Prepare(
+            "INSERT INTO audit (at, operator, action, target, detail) VALUES (?1, ?2, ?3, ?4, ?5)");
+        s.Bind(1, a.at).Bind(2, a.operatorName).Bind(3, a.action).Bind(4, a.target).Bind(5, a.detail);
         s.Step();
+    }
+
+    std::vector<AuditRecord> ListAudit(int limit) override {
+        Statement s = Prepare("SELECT id, at, operator, action, target, detail FROM audit ORDER BY id DESC LIMIT ?1");
+        s.Bind(1, limit);
+        std::vector<AuditRecord> list;
+        while (s.Step()) list.push_back({s.Int(0), s.Int(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5)});
+        return list;
+    }
+
+    void InsertEvent(std::int64_t playerId, const std::string& kind, const std::string& payload,
+                     std::int64_t at, int keep) override {
+        InsertKeepingNewest(playerId, "", kind, payload, at, keep);
     }
 
     void InsertDeviceEvent(const std::string& kind, const std::string& device, const std::string& payload,
                            std::int64_t at, int keep) override {
+        InsertKeepingNewest(0, device, kind, payload, at, keep);
+    }
+
+    // An event of a player (no device) or of a device (player 0), and only
+    // the `keep` newest of its kind for that player or device after it.
+    void InsertKeepingNewest(std::int64_t playerId, const std::string& device, const std::string& kind,
+                             const std::string& payload, std::int64_t at, int keep) {
         {
             Statement s = Prepare(
-                "INSERT INTO events (player_id, kind, payload, at, device) VALUES (0, ?1, ?2, ?3, ?4)");
-            s.Bind(1, kind).Bind(2, payload).Bind(3, at).Bind(4, device);
+                "INSERT INTO events (player_id, kind, payload, at, device) VALUES (?1, ?2, ?3, ?4, ?5)");
+            s.Bind(1, playerId).Bind(2, kind).Bind(3, payload).Bind(4, at).Bind(5, device);
             s.Step();
         }
-        Statement s = Prepare(
-            "DELETE FROM events WHERE device = ?1 AND kind = ?2 AND id <= (SELECT id FROM events "
-            "WHERE device = ?1 AND kind = ?2 ORDER BY id DESC LIMIT 1 OFFSET ?3)");
-        s.Bind(1, device).Bind(2, kind).Bind(3, keep);
+        const std::string owner = device.empty() ? "player_id" : "device";
+        Statement s = Prepare("DELETE FROM events WHERE " + owner + " = ?1 AND kind = ?2 AND id <= (SELECT id FROM events "
+                              "WHERE " + owner + " = ?1 AND kind = ?2 ORDER BY id DESC LIMIT 1 OFFSET ?3)");
+        if (device.empty()) s.Bind(1, playerId);
+        else s.Bind(1, device);
+        s.Bind(2, kind).Bind(3, keep);
         s.Step();
     }
 

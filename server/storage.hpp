@@ -55,11 +55,28 @@ struct PlayerRecord {
     int fixedRewardsPaid = 0;    // position in the fixed turntable queue
     int spinShotsUnspent = 0;    // credited shots of 7+ bubbles no turntable spin has used up
     std::string fruitsJson = "{}";
+    // The game's rules as mirrored from this player's reports (RuleState in
+    // report_rules.hpp); empty for a player from before the mirror.
+    std::string rulesJson;
+    bool held = false;           // the operator holds every new withdrawal for review
 
     std::string idfa, appsflyerId;
     std::string bundleId, deviceInfo, language, timezone;
     std::int64_t createdAt = 0;
 };
+
+// The statuses the game's history panel names; stored and sent as these numbers.
+enum WithdrawalStatus : int {
+    kWithdrawalWaiting = 1,    // queued for payment
+    kWithdrawalPending = 2,    // being paid
+    kWithdrawalSuccess = 3,    // paid
+    kWithdrawalFailed = 4,     // refused; the frozen amount went back to the balance
+    kWithdrawalAuditing = 103, // held for the operator's review
+};
+// Still holding its frozen amount: neither paid nor refused.
+inline bool WithdrawalOpen(int status) {
+    return status == kWithdrawalWaiting || status == kWithdrawalPending || status == kWithdrawalAuditing;
+}
 
 struct WithdrawalRecord {
     std::int64_t id = 0;
@@ -68,7 +85,7 @@ struct WithdrawalRecord {
     int freezeType = 0;       // 1 money, 2 coins
     Micros freezeAmount;
     std::string address;
-    int status = 1;           // 1 Waiting, 2 Pending, 3 Success, 4 Failed, 103 Auditing
+    int status = 1;           // a WithdrawalStatus
     std::int64_t createdAt = 0;
     std::int64_t updatedAt = 0;
     std::string currency;
@@ -82,8 +99,17 @@ struct ReportRecord {
     int origin = 0;
     bool credited = false;
     std::string reason;       // why it was not credited; empty when it was
-    std::string body;         // the report as received (JSON)
     std::int64_t handledAt = 0;
+};
+
+// One change the operator made, kept with who made it and when.
+struct AuditRecord {
+    std::int64_t id = 0;
+    std::int64_t at = 0;
+    std::string operatorName;
+    std::string action;       // "pay", "refuse", "hold", "release"
+    std::string target;       // "withdrawal 12", "player 3"
+    std::string detail;
 };
 
 class StorageSession {
@@ -119,10 +145,22 @@ public:
     // Newest first.
     virtual std::vector<WithdrawalRecord> ListWithdrawals(std::int64_t playerId) = 0;
 
-    // Reports the backends only keep (watched adverts, ids, A/B groups, general logins).
-    // playerId 0 when the event belongs to no known player.
+    // The operator's side. Withdrawals of every player, `status` 0 for any,
+    // newest first, at most `limit`.
+    virtual std::vector<WithdrawalRecord> ListAllWithdrawals(int status, int limit) = 0;
+    // Locked to the transaction, as a player found is.
+    virtual std::optional<WithdrawalRecord> FindWithdrawal(std::int64_t id) = 0;
+    virtual void UpdateWithdrawalStatus(std::int64_t id, int status, std::int64_t at) = 0;
+    // Newest first, at most `limit`.
+    virtual std::vector<ReportRecord> RecentReports(std::int64_t playerId, int limit) = 0;
+    virtual void InsertAudit(const AuditRecord& audit) = 0;
+    // Newest first, at most `limit`.
+    virtual std::vector<AuditRecord> ListAudit(int limit) = 0;
+
+    // Reports the backends only keep (watched adverts, closed turntables) of
+    // a player, of which only the `keep` newest of its kind are kept.
     virtual void InsertEvent(std::int64_t playerId, const std::string& kind,
-                             const std::string& payloadJson, std::int64_t at) = 0;
+                             const std::string& payloadJson, std::int64_t at, int keep) = 0;
     // An event of a device that is no known player (the general backend's
     // reports), of which only the `keep` newest of its kind are kept.
     virtual void InsertDeviceEvent(const std::string& kind, const std::string& device,

@@ -3,6 +3,8 @@
 // seconds. All values are exact: the views and the tests compare against them.
 #pragma once
 
+#include "common/prop_time_rules.hpp"
+
 namespace BubblesCore {
 
 struct AppConst {
@@ -34,11 +36,12 @@ struct AppConst {
 
     // Reward economy.
     static constexpr int ShowTurntableBubbleCount = 7;
-    static constexpr float PropTime = 60.0f;
-    static constexpr int NoMatchedIntegral = 1;
-    static constexpr int TriggerConditionsIntegral = 100;
-    static constexpr const char* RewardIntegral = "3:2,10:3,15:4,20:5";
-    static constexpr const char* DollarProbability = "0:100,40:70,60:40,80:20,90:0";
+    // Prop time's rules live with the backend's copy of them (common/prop_time_rules.hpp).
+    static constexpr float PropTime = static_cast<float>(common::kPropTimeSeconds);
+    static constexpr int NoMatchedIntegral = common::kNoMatchPoints;
+    static constexpr int TriggerConditionsIntegral = common::kPropTimeStartPoints;
+    static constexpr const char* RewardIntegral = common::kPropTimePointsTable;
+    static constexpr const char* DollarProbability = common::kDollarChanceTable;
     static constexpr int DollarPopRowCount = 20;
     static constexpr float RewardDollarCount = 0.01f;
 };

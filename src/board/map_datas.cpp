@@ -83,6 +83,13 @@ bool ReadRegion(const std::string& key, const common::Json& value, MapDatas::Che
         error = "\"item\" is negative";
         return false;
     }
+    // Each item is a draw when a chunk loads; a chunk holds a few hundred
+    // bubbles at most, so more props than this could never be placed.
+    if (model.item > MapDatas::kMaxItems) {
+        common::LogWarning("checkpoint: region \"" + key + "\" asks for " + std::to_string(model.item) +
+                           " props a chunk; " + std::to_string(MapDatas::kMaxItems) + " are drawn");
+        model.item = MapDatas::kMaxItems;
+    }
     const auto weights = value.find("weights");
     if (weights == value.end()) return true;
     if (!weights->is_array()) {
@@ -105,7 +112,6 @@ bool ReadRegion(const std::string& key, const common::Json& value, MapDatas::Che
         if (type != static_cast<int>(NodeType::BOMB) && type != static_cast<int>(NodeType::ANY)) continue;
         model.weights.push_back({static_cast<NodeType>(type), weight});
     }
-    (void)key;
     return true;
 }
 
@@ -159,6 +165,31 @@ void MapDatas::DealMsg(const common::InnerMsg& msg) {
         else
             CheckPoints().Insert(key, std::move(model));
     }
+}
+
+bool MapDatas::NamesLoadableChunks(const common::Json& checkpoint, const std::vector<std::string>& mapNames,
+                                   std::string& why) {
+    if (!checkpoint.is_object() || checkpoint.empty()) {
+        why = "the checkpoint configuration holds no regions";
+        return false;
+    }
+    for (const auto& [key, value] : checkpoint.items()) {
+        CheckPointModel model;
+        std::string error;
+        if (!ReadRegion(key, value, model, error)) {
+            why = "checkpoint region \"" + key + "\" " + error;
+            return false;
+        }
+        const std::vector<std::string> levels = SplitLevels(model.levels);
+        const bool held = std::any_of(levels.begin(), levels.end(), [&](const std::string& level) {
+            return std::find(mapNames.begin(), mapNames.end(), level) != mapNames.end();
+        });
+        if (!held) {
+            why = "checkpoint region \"" + key + "\" names no level chunk the game holds";
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string MapDatas::GetMapRegionWithDollar(float userMoney) {

@@ -33,6 +33,8 @@ public:
         std::vector<CPWeights> weights;
     };
     using CheckPointTable = common::InsertionOrderedMap<std::string, CheckPointModel>;
+    // A region's "item" above this is read as this (real ones ask for 1 or 2).
+    static constexpr int kMaxItems = 100;
 
     // The configuration per region, in the order the backend sent it.
     static CheckPointTable& CheckPoints();
@@ -42,6 +44,13 @@ public:
     // arrives again replaces the one held (the latest configuration wins). A
     // malformed message is logged and changes nothing.
     void DealMsg(const common::InnerMsg& msg) override;
+
+    // Whether a checkpoint configuration can build a board: an object of
+    // regions, each readable and naming at least one of the chunks in
+    // mapNames (the level numbers the game holds). False, with the reason,
+    // otherwise: a region naming none would open an empty board.
+    static bool NamesLoadableChunks(const common::Json& checkpoint, const std::vector<std::string>& mapNames,
+                                    std::string& why);
 
     // The player's money balance, read for the region choice. Unset: 0.
     static void SetMoneySource(std::function<float()> source);

@@ -1,5 +1,6 @@
 #include "common/number_format.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -52,10 +53,23 @@ std::string FormatMoney(double value) {
     return out;
 }
 
+std::string FormatDollars(double value) {
+    std::string digits = FormatFixed(value, 2);
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) digits.erase(0, 1);
+    const std::size_t point = digits.find('.');
+    for (std::size_t i = point == std::string::npos ? digits.size() : point; i > 3 && std::isdigit(static_cast<unsigned char>(digits[i - 4])); i -= 3)
+        digits.insert(i - 3, ",");
+    return (negative ? "-$" : "$") + digits;
+}
+
 std::string FloatText(float value) {
+    // A float's own precision, seven significant digits, in the general form:
+    // round figures stay plain below ten million ("100000", never "1e+05"),
+    // and a float sum such as 0.1f + 0.2f reads "0.3".
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    const int n = std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value));
+    return std::string(buf, static_cast<std::size_t>(n));
 }
 
 std::string DoubleText(double value) {

@@ -20,6 +20,7 @@
 #include "engine/resources/resources.hpp"
 #include "platform/qz_utils.hpp"
 #include "play/bubble_core.hpp"
+#include "play/bubble_manager.hpp"
 #include "ui/text_getter.hpp"
 #include "ui/ui_command_registry.hpp"
 #include "ui/ui_manager.hpp"
@@ -30,6 +31,19 @@ namespace {
 constexpr int kNoBallNotice = 30002;
 constexpr int kAdNotCompletedNotice = 30010;
 constexpr const char* kOfflineConfig = "config/offline";
+
+// A whole number of the offline configuration's balls, from 0 to a day in
+// seconds (far above any cap or interval); a missing or damaged one is
+// reported with its file and key and reads as 0, so the balls start full.
+long long OfflineBallFigure(const common::Json& balls, const char* key) {
+    constexpr long long kMost = 86400;
+    const auto it = balls.find(key);
+    if (it != balls.end() && it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= kMost)
+        return it->get<long long>();
+    common::LogError(std::string(kOfflineConfig) + ".json: \"physical_strength\"." + key +
+                     " is not a whole number from 0 to " + std::to_string(kMost) + "; 0 is used");
+    return 0;
+}
 
 void Notice(int textKey) { ui::UIManager::CallUICmd(ui::UICommands::ShowNotice, ui::UIArgs{ui::TextGetter::Get(textKey)}); }
 
@@ -163,6 +177,9 @@ void GameManager::FillLinks() {
     links.SetHealthData = [](const common::Json& dic) {
         if (HealthCenter::Instance) HealthCenter::Instance->SetHealthData(dic);
     };
+    links.CheckLevelChunks = [](const common::Json& checkpoint, std::string& why) {
+        return BubblesCore::MapDatas::NamesLoadableChunks(checkpoint, play::BubbleManager::LevelIDs(), why);
+    };
     links.AddHealthByAd = [] {
         if (HealthCenter::Instance) HealthCenter::Instance->AddAdRefill();
     };
@@ -211,10 +228,14 @@ bool GameManager::StartOffline() {
         return false;
     }
     // Balls full from now on: the stamp lies a whole cap of intervals back.
-    if (healthCenter && config->contains("physical_strength")) {
-        common::Json balls = (*config)["physical_strength"];
-        const long long cap = balls.value("max_physical_strength", 0);
-        const long long interval = balls.value("recovery_interval_time", 0);
+    const auto ballsAt = config->find("physical_strength");
+    if (ballsAt != config->end() && !ballsAt->is_object())
+        common::LogError(std::string(kOfflineConfig) +
+                         ".json: \"physical_strength\" is not an object; the balls keep their defaults");
+    if (healthCenter && ballsAt != config->end() && ballsAt->is_object()) {
+        common::Json balls = *ballsAt;
+        const long long cap = OfflineBallFigure(balls, "max_physical_strength");
+        const long long interval = OfflineBallFigure(balls, "recovery_interval_time");
         healthCenter->_differenceTime = 0;
         balls["dice_lifestamp"] = HealthCenter::DeviceNow() - cap * interval;
         healthCenter->SetHealthData(balls);
@@ -277,11 +298,14 @@ bool GameManager::UploadRewardInfo(int matchCount, int fallCount) {
     HandleUserStartBallCount();
     const int cleared = matchCount + fallCount;
     AddDestoryBlockCount(cleared);
-    bool offerTurntable = cleared >= BubblesCore::AppConst::ShowTurntableBubbleCount && RateHelper::IsShow(cleared);
     // A wheel needs its eight prizes: where the tables have none for this
-    // balance the spin is not offered (RewardDatas logs why).
+    // balance the spin is not offered (RewardDatas logs why). That is asked
+    // before the luck draw, which resets the stored luck on a win: a win with
+    // no wheel to show would spend the player's luck for nothing.
     const float money = statisticModul ? statisticModul->Dollar().CurrentCurrency() : 0.0f;
-    if (offerTurntable && !RewardDatas::CanDraw(money, RewardGetterSource::turntable)) offerTurntable = false;
+    const bool offerTurntable = cleared >= BubblesCore::AppConst::ShowTurntableBubbleCount &&
+                                RewardDatas::CanDraw(money, RewardGetterSource::turntable) &&
+                                RateHelper::IsShow(cleared);
     Upload({RewardsReward(static_cast<int>(RewardCategory::chip), ShotCoinsText(matchCount, fallCount), 0, 0)},
            cleared);
     return offerTurntable;
@@ -331,10 +355,11 @@ void GameManager::OnPlayRewardVideoResult(platform::ADType adsType, bool result)
             if (WatchVideoAddHealthHook) {
                 WatchVideoAddHealthHook();
             } else if (innerMessageCenter) {
+                // The backend's answer, whatever it is, takes the ring down.
                 innerMessageCenter->WatchVideoAddHealth();
-            } else if (healthCenter) {
+            } else {
                 // No backend to ask: the refill is granted here.
-                healthCenter->AddAdRefill();
+                if (healthCenter) healthCenter->AddAdRefill();
                 ui::UIManager::CallUICmd(ui::UICommands::GlobalLoading, ui::UIArgs{false});
             }
             TrackEvent("ball_add_ad_complete");

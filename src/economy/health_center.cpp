@@ -1,10 +1,13 @@
 #include "economy/health_center.hpp"
 
-#include <chrono>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/log.hpp"
+#include "common/reply_number.hpp"
 #include "engine/core/time.hpp"
 #include "ui/text_getter.hpp"
 #include "ui/ui_manager.hpp"
@@ -16,17 +19,13 @@ namespace {
 constexpr int kGuestLogin = 2;
 constexpr int kOldLogin = 3;
 
-// The device's UTC seconds: the wall clock read once at start-up, moved on by
-// the engine's real clock, so a headless replay (whose real clock steps 1/60 s)
-// counts the same seconds every run.
-std::int64_t DefaultDeviceClock() {
-    static const std::int64_t start =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return start + static_cast<std::int64_t>(std::floor(engine::Time::RealTime()));
-}
+// The device's UTC seconds: the engine's device clock (the wall clock in a
+// window, stepped in a headless replay).
+std::int64_t DefaultDeviceClock() { return static_cast<std::int64_t>(std::floor(engine::Time::DeviceClock())); }
 
-// A value of the "physical_strength" object read as text and parsed whole.
-bool ReadWhole(const common::Json& dic, const char* key, std::int64_t& out) {
+// A value of the "physical_strength" object read as text and parsed whole,
+// within [lo, hi].
+bool ReadWhole(const common::Json& dic, const char* key, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
     auto it = dic.find(key);
     if (it == dic.end()) {
         common::LogError(std::string("physical_strength: no \"") + key + "\"");
@@ -40,17 +39,17 @@ bool ReadWhole(const common::Json& dic, const char* key, std::int64_t& out) {
         common::LogError(std::string("physical_strength: \"") + key + "\" is not a whole number: " + text);
         return false;
     }
+    if (v < lo || v > hi) {
+        common::LogError(std::string("physical_strength: \"") + key + "\" is out of range: " + text);
+        return false;
+    }
     out = v;
     return true;
 }
 
-bool ReadInt(const common::Json& dic, const char* key, int& out) {
+bool ReadCount(const common::Json& dic, const char* key, int& out) {
     std::int64_t v = 0;
-    if (!ReadWhole(dic, key, v)) return false;
-    if (v < -2147483647LL || v > 2147483647LL) {
-        common::LogError(std::string("physical_strength: \"") + key + "\" is out of range");
-        return false;
-    }
+    if (!ReadWhole(dic, key, 0, HealthCenter::kMaxBalls, v)) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -81,44 +80,50 @@ bool HealthCenter::SetHealthData(const common::Json& diceDic) {
         common::LogError("physical_strength is not an object");
         return false;
     }
-    HealthData& d = healthData;
-    if (!ReadInt(diceDic, "max_physical_strength", d.max_physical_strength)) return false;
-    if (!ReadWhole(diceDic, "dice_lifestamp", d.dice_lifestamp)) return false;
-    if (!ReadInt(diceDic, "opportunity_ad_healthy", d.opportunity_ad_healthy)) return false;
-    SendChance();
+    // Every figure is read before any is kept: a reply that fails half-way
+    // leaves the figures as they were, not half of each.
+    HealthData d;
+    int perAd = 0;
+    std::int64_t stamp = 0;
+    if (!ReadCount(diceDic, "max_physical_strength", d.max_physical_strength) ||
+        !ReadWhole(diceDic, "dice_lifestamp", 0, kMaxStamp, stamp) ||
+        !ReadCount(diceDic, "opportunity_ad_healthy", d.opportunity_ad_healthy) ||
+        !ReadCount(diceDic, "recovery_interval_time", d.recovery_interval_time) ||
+        !ReadCount(diceDic, "dice_extra", d.dice_extra) || !ReadCount(diceDic, "recovery_num", perAd))
+        return false;
+    d.dice_lifestamp = stamp;
+    d.physical_strength = healthData.physical_strength;
+    healthData = d;
+    recoverPerAd = perAd;
     diceLifeStamp = static_cast<double>(d.dice_lifestamp);
-    if (!ReadInt(diceDic, "recovery_interval_time", d.recovery_interval_time)) return false;
-    if (!ReadInt(diceDic, "dice_extra", d.dice_extra)) return false;
-    if (!ReadInt(diceDic, "recovery_num", recoverPerAd)) return false;
     _totalRecoverTime = static_cast<double>(d.max_physical_strength) * d.recovery_interval_time;
+    SendChance();
     return true;
 }
 
 void HealthCenter::UpdateServerTime(int requestUrl, const std::string& time, const common::Json& tag) {
     if (requestUrl == kGuestLogin || requestUrl == kOldLogin) {
-        char* end = nullptr;
-        const double server = std::strtod(time.c_str(), &end);
-        if (!time.empty() && end == time.c_str() + time.size() && std::isfinite(server)) {
+        const auto server = common::ReadInRange(common::Json(time), 0, static_cast<double>(kMaxStamp));
+        if (server) {
             const double now = Now();
-            _differenceTime = server - now;
+            _differenceTime = *server - now;
             _currTime = now;
         } else {
-            common::LogError("the login reply's time is not a number: " + time);
+            common::LogError("the login reply's time is not a time stamp: " + time);
         }
     }
     if (!tag.is_object()) return;
     if (SetPushTags) SetPushTags(tag);
     auto it = tag.find("opportunity_ad_healthy");
     if (it == tag.end()) return;
-    const std::string text = common::TextForm(*it);
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end != text.c_str() + text.size()) {
-        common::LogError("reply tag opportunity_ad_healthy is not a whole number: " + text);
-        return;
-    }
-    healthData.opportunity_ad_healthy = static_cast<int>(v);
+    std::int64_t refills = 0;
+    if (!ReadWhole(tag, "opportunity_ad_healthy", 0, kMaxBalls, refills)) return;
+    healthData.opportunity_ad_healthy = static_cast<int>(refills);
     SendChance();
+}
+
+void HealthCenter::Update() {
+    if (engine::Time::TimeScale() > 0) CalcHealth();
 }
 
 int HealthCenter::CalcHealth() {
@@ -139,8 +144,10 @@ int HealthCenter::CalcHealth() {
     }
     std::string text;
     if (curHealth < cap && interval > 0) {
+        // fmod is exact, so the remainder stays within one interval however
+        // far the stamp lies from the clock.
         const double r = _totalRecoverTime - elapsed;
-        long long seconds = static_cast<long long>(r - interval * std::trunc(r / interval));
+        long long seconds = static_cast<long long>(std::fmod(r, static_cast<double>(interval)));
         // On the very second a ball arrives the remainder is 0; the next one
         // is a whole interval away, not zero seconds.
         if (seconds <= 0) seconds = interval;
@@ -181,9 +188,15 @@ void HealthCenter::UseHealth() {
 }
 
 void HealthCenter::GetHealth(int count, bool isExtra) {
-    if (isExtra) healthData.dice_extra += count;
+    count = std::clamp(count, 0, kMaxBalls);
+    if (isExtra) healthData.dice_extra = std::min(healthData.dice_extra + count, kMaxBalls);
     else diceLifeStamp -= static_cast<double>(count) * healthData.recovery_interval_time;
     CalcHealth();
+}
+
+int HealthCenter::BallsFromPrize(float amount) {
+    if (!(amount > 0)) return 0;
+    return amount >= static_cast<float>(kMaxBalls) ? kMaxBalls : static_cast<int>(amount);
 }
 
 void HealthCenter::AddAdRefill() {

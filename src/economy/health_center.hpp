@@ -28,14 +28,22 @@ struct HealthData {
 class HealthCenter : public engine::Component, public support::IManager {
 public:
     static inline HealthCenter* Instance = nullptr;
+    // Bounds of what the backend may send: no ball figure (cap, interval,
+    // extras, refills) is negative or above a million, so the count of timed
+    // plus extra balls always fits an int; the stamp and the backend's clock
+    // are Unix seconds before the year 5000.
+    static constexpr int kMaxBalls = 1'000'000;
+    static constexpr std::int64_t kMaxStamp = 95'617'584'000LL;
     ~HealthCenter() override;
 
     void InitInstance() override;
     void InitManager() override {}
-    void Update() override { CalcHealth(); }
+    // The count and countdown stand still while the game is paused (an
+    // advert in front); the next frame after shows the clock's figures.
+    void Update() override;
 
-    // The login reply's "physical_strength" object; false at the first key
-    // that is missing or does not parse (the fields before it stay).
+    // The login reply's "physical_strength" object; false, changing nothing,
+    // when a key is missing, does not parse or is out of range.
     bool SetHealthData(const common::Json& diceDic);
     // Every successful reply but the version check: the login's clock offset,
     // the reply's tags. `requestUrl` is the reply's RequestUrl value.
@@ -44,6 +52,8 @@ public:
     int CalcHealth();
     void UseHealth();
     void GetHealth(int count, bool isExtra);
+    // A ball prize as a whole count of 0 to kMaxBalls (a prize is a float).
+    static int BallsFromPrize(float amount);
     // The advert refill the backend confirmed: recoverPerAd timed balls.
     void AddAdRefill();
 

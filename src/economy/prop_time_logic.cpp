@@ -1,7 +1,6 @@
 #include "economy/prop_time_logic.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "board/app_const.hpp"
 #include "common/log.hpp"
@@ -23,21 +22,9 @@
 namespace economy {
 namespace {
 
-constexpr const char* kRewardIntegral = "3:2,10:3,15:4,20:5";
-constexpr const char* kDollarProbability = "0:100,40:70,60:40,80:20,90:0";
 constexpr const char* kMoneyIconPath = "Prefabs/UI/HUD/money_Prop";
-constexpr int kPropTimeSeconds = 60;
-constexpr int kTriggerIntegral = 100;
-constexpr int kNoMatchedIntegral = 1;
-
-bool ParseWhole(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + text.size()) return false;
-    out = static_cast<int>(v);
-    return true;
-}
+constexpr int kPropTimeSeconds = common::kPropTimeSeconds;
+constexpr int kTriggerIntegral = common::kPropTimeStartPoints;
 
 double MoneyBalance() {
     return StatisticModul::Instance ? FromMicros(StatisticModul::Instance->Dollar().CurrentMicros()) : 0.0;
@@ -45,37 +32,9 @@ double MoneyBalance() {
 
 }  // namespace
 
-ConfigTable ParseConfigTable(const std::string& text) {
-    ConfigTable table;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string piece = text.substr(start, comma - start);
-        const std::size_t colon = piece.find(':');
-        int threshold = 0;
-        int value = 0;
-        if (colon == std::string::npos || !ParseWhole(piece.substr(0, colon), threshold) ||
-            !ParseWhole(piece.substr(colon + 1), value)) {
-            common::LogError("malformed table \"" + text + "\"");
-            return {};
-        }
-        table.emplace_back(threshold, value);
-        start = comma + 1;
-    }
-    return table;
-}
-
-int GetConfigValue(double count, const ConfigTable& table) {
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (i + 1 == table.size()) return table[i].second;
-        if (count >= table[i].first && count < table[i + 1].first) return table[i].second;
-    }
-    return -1;
-}
-
 PropTimeLogic::PropTimeLogic()
-    : m_rewardIntegralTable(ParseConfigTable(kRewardIntegral)),
-      m_dollarProbabilityTable(ParseConfigTable(kDollarProbability)) {
+    : m_rewardIntegralTable(ParseConfigTable(common::kPropTimePointsTable)),
+      m_dollarProbabilityTable(ParseConfigTable(common::kDollarChanceTable)) {
     Instance = this;
 }
 
@@ -110,9 +69,7 @@ bool PropTimeLogic::AddIntegral(int f, int m, Micros& doller) {
         play::InputData::Instance().PushProp(BubblesCore::NodeType::BOMB, true);
         return true;
     }
-    const int points = f + m > 0 ? m_integral + GetConfigValue(f + m, m_rewardIntegralTable)
-                                 : m_integral - kNoMatchedIntegral;
-    m_integral = std::max(points, 0);
+    m_integral = common::PropTimePointsAfter(m_integral, f + m);
     engine::Preferences::SetInt(m_key, m_integral);
     engine::Preferences::Save();
     if (m_integral < kTriggerIntegral) {

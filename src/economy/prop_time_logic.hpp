@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/prop_time_rules.hpp"
 #include "economy/currency.hpp"
 #include "engine/scene/component.hpp"
 
@@ -24,13 +25,11 @@ class Bubble;
 
 namespace economy {
 
-// (threshold, value) pairs in their written order: "3:2,10:3".
-using ConfigTable = std::vector<std::pair<int, int>>;
-// Empty when the text is malformed.
-ConfigTable ParseConfigTable(const std::string& text);
-// Step lookup: the value of the band the count falls in; a count below the
-// first threshold falls through to the last value; -1 for an empty table.
-int GetConfigValue(double count, const ConfigTable& table);
+// The tables and their step lookup are shared with the backend, which checks
+// every shot against the same rules.
+using common::ConfigTable;
+using common::GetConfigValue;
+using common::ParseConfigTable;
 
 class PropTimeLogic : public engine::Component {
 public:

@@ -1,5 +1,6 @@
 #include "economy/statistic_modul.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -64,7 +65,9 @@ void StatisticModul::InitWithoutOther() {
 
 namespace {
 
-// A reply value as a whole number (its text form parsed); false when absent or not one.
+// A reply value as a whole number (its text form parsed); false when absent,
+// not one, or outside 0 to a billion (counts and states, never negative; the
+// bound keeps the daily count's additions inside an int).
 bool ReadWhole(const common::Json& data, const char* key, int& out) {
     auto it = data.find(key);
     if (it == data.end()) {
@@ -73,9 +76,10 @@ bool ReadWhole(const common::Json& data, const char* key, int& out) {
     }
     const std::string text = common::TextForm(*it);
     char* end = nullptr;
+    errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || end != text.c_str() + text.size()) {
-        common::LogError(std::string("login reply: \"") + key + "\" is not a whole number: " + text);
+    if (text.empty() || end != text.c_str() + text.size() || errno != 0 || v < 0 || v > 1'000'000'000L) {
+        common::LogError(std::string("login reply: \"") + key + "\" is not a whole number of 0 to a billion: " + text);
         return false;
     }
     out = static_cast<int>(v);
@@ -89,8 +93,8 @@ bool ReadAmount(const common::Json& data, const char* key, Micros& out) {
         return false;
     }
     const std::string text = common::TextForm(*it);
-    if (!ParseMicros(text, out)) {
-        common::LogError(std::string("balance: \"") + key + "\" is not a number: " + text);
+    if (!ParseMicros(text, out) || out < 0) {
+        common::LogError(std::string("balance: \"") + key + "\" is not an amount of 0 to a trillion: " + text);
         return false;
     }
     return true;

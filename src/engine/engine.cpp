@@ -60,6 +60,7 @@ Engine::Engine(EngineConfig config) : m_config(std::move(config)) {
     m_events = std::make_unique<engine::EventSystem>();
     m_renderer = std::make_unique<FrameRenderer>();
     m_renderEveryFrame = !m_config.headless;
+    Time::SetStepped(m_config.headless || m_config.fixedStep);
 }
 
 Engine::~Engine() {

@@ -6,6 +6,8 @@
 
 #include "common/json.hpp"
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
+#include "common/reply_number.hpp"
 #include "net/http_helper.hpp"
 #include "net/main_thread.hpp"
 #include "net/qz_util.hpp"
@@ -110,18 +112,20 @@ void GeneralStage::AdWorth(const std::string& networkId, const std::string& netw
     args.emplace_back("revenue", DoubleText(revenue));
     args.emplace_back("idfa", S().idfa);
     HttpHelper::PostAsync(S().domain + url_adworth, args, [type](const std::string& text) {
-        common::LogInfo("看广告上报通用后台结果：" + text);
+        common::LogInfo("看广告上报通用后台结果：" + common::LogExcerpt(text));
         common::Json reply;
         if (!common::TryParseJson(text, reply) || !reply.is_object()) return;
         auto data = reply.find("data");
         if (data == reply.end() || !data->is_object()) return;
         auto worth = data->find("worth");
         if (worth == data->end()) return;
-        const std::string worthText = common::TextForm(*worth);
-        char* end = nullptr;
-        const double value = std::strtod(worthText.c_str(), &end);
-        if (worthText.empty() || end != worthText.c_str() + worthText.size()) return;
-        QzUtil::Native().TrackRevenue(type, value);
+        // A worth is a sum of money: NaN, infinity or a negative one is not tracked.
+        const auto value = common::ReadAmount(*worth);
+        if (!value) {
+            common::LogWarning("the general backend's advert worth is not an amount; not tracked");
+            return;
+        }
+        QzUtil::Native().TrackRevenue(type, *value);
     }, {});
 }
 

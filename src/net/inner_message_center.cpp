@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
+#include "common/number_format.hpp"
 #include "common/random.hpp"
+#include "common/reply_number.hpp"
 #include "common/request_signature.hpp"
 #include "engine/preferences.hpp"
 #include "engine/services/advertising_id.hpp"
 #include "net/qz_tools.hpp"
 #include "net/reporter.hpp"
 #include "ui/text_getter.hpp"
+#include "ui/ui_layer_modules.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace net {
@@ -22,7 +27,10 @@ using ui::UICommands;
 
 InnerMessageCenter* g_current = nullptr;
 
-std::string Dump(const Json& j) { return HideSecrets(j).dump(-1, ' ', false, Json::error_handler_t::replace); }
+// A value for the log: secrets hidden, cut to an excerpt.
+std::string Dump(const Json& j) {
+    return common::LogExcerpt(HideSecrets(j).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 bool ParseWhole(const Json& value, long long& out) {
     const std::string text = common::TextForm(value);
@@ -31,16 +39,40 @@ bool ParseWhole(const Json& value, long long& out) {
     return !text.empty() && ec == std::errc() && p == end;
 }
 
-bool ParseFloat(const Json& value, float& out) {
-    if (value.is_number()) {
-        out = value.get<float>();
-        return true;
+// Bounds of the reply's figures. A figure outside its bound, NaN or infinite
+// is refused like a missing key (logged, the state left as it was).
+struct FigureBound {
+    const char* key;
+    double high;
+};
+// The turntable chance's factors (the luck curve is a·b^x; real ones are
+// about 0.08 and 1.6).
+constexpr FigureBound kRateA{"rate_a", 1000};
+constexpr FigureBound kRateB{"rate_b", 1000};
+// Seconds before an advert may be closed.
+constexpr FigureBound kCloseAdDelay{"close_ad_delay", 3600};
+// Coins per matched or fallen bubble: a shot of a few hundred bubbles still
+// earns far less than the largest balance.
+constexpr FigureBound kMatchCoin{"match_coin", 1e6};
+constexpr FigureBound kFallCoin{"fall_coin", 1e6};
+
+// An optional figure of `data`: absent gives nullopt quietly; present and
+// not a finite number of 0 to its bound gives nullopt with a log line.
+std::optional<float> OptionalFigure(const Json& data, const FigureBound& bound) {
+    auto it = data.find(bound.key);
+    if (it == data.end()) return std::nullopt;
+    const auto v = common::ReadInRange(*it, 0, bound.high);
+    if (!v) {
+        common::LogError(std::string("reply figure \"") + bound.key + "\" is not a number of 0 to " +
+                         common::DoubleText(bound.high) + "; it is not used");
+        return std::nullopt;
     }
-    const std::string text = common::TextForm(value);
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtof(text.c_str(), &end);
-    return end == text.c_str() + text.size();
+    return static_cast<float>(*v);
+}
+
+template <typename F>
+void CallWith(const F& f, const std::optional<float>& v) {
+    if (f && v) f(*v);
 }
 
 // A text element of a list at `path`, else "" (the unit id is optional).
@@ -71,10 +103,18 @@ void Call(const F& f, A&&... a) {
 
 }  // namespace
 
-InnerMessageCenter::InnerMessageCenter(IQzUtil* u) : util(u) { g_current = this; }
+InnerMessageCenter::InnerMessageCenter(IQzUtil* u) : util(u) {
+    g_current = this;
+    // "Later" on an optional update goes on where the version check left off.
+    ui::NoticeModul::SetIgnoreUpdateHandler([] {
+        if (auto* center = Current()) center->ReportToServer_Login();
+    });
+}
 
 InnerMessageCenter::~InnerMessageCenter() {
-    if (g_current == this) g_current = nullptr;
+    if (g_current != this) return;
+    g_current = nullptr;
+    ui::NoticeModul::SetIgnoreUpdateHandler({});
 }
 
 InnerMessageCenter* InnerMessageCenter::Current() { return g_current; }
@@ -205,38 +245,78 @@ void InnerMessageCenter::Loggin() {
 
 void InnerMessageCenter::GetConfig() { Send(RequestUrl::getConfig, {{"version", util->GetCommunicateVersionCode()}}, 20); }
 
-void InnerMessageCenter::PlayerLoginReceiveResult(const QzRequestMsg& msg) {
-    common::LogInfo("login reply: " + msg.ToString());
-    const Json& data = msg.data;
+// --- the login reply, read whole before any of it is applied: a reply that
+// fails half-way through must not leave the user id, balance or tokens of a
+// reply that the retry then applies a second time.
+
+struct InnerMessageCenter::LoginReply {
+    std::string userId;
+    std::optional<int> guid;
+    const Json* balance = nullptr;
+    std::string authorization;
+    const Json* adUnit = nullptr;
+    const Json* health = nullptr;
+    const Json* abTests = nullptr;
+    const Json* fruits = nullptr;
+    std::optional<float> rateA, rateB, closeAdDelay;
+    std::optional<long long> noMoAds, freeTurntableStatus;
+};
+
+InnerMessageCenter::LoginReply InnerMessageCenter::ReadLoginReply(const Json& data) {
     if (!data.is_object()) throw BadReply{"login data is not an object"};
-    const std::string userId = common::TextForm(Need(data, "user_id"));
-    engine::Preferences::SetString("user_id", userId);
-    common::LogInfo("user_id:" + userId);
-    if (data.contains("is_organic")) Call(Links().CheckServerAppsflyerResult, common::TextForm(data["is_organic"]));
-    if (data.contains("guid") && !data["guid"].is_null()) {
+    LoginReply r;
+    r.userId = common::TextForm(Need(data, "user_id"));
+    if (auto it = data.find("guid"); it != data.end() && !it->is_null()) {
         long long guid = 0;
-        if (ParseWhole(data["guid"], guid)) Reporter::SetReportID(static_cast<int>(guid));
+        if (ParseWhole(*it, guid) && guid >= 0 && guid <= Reporter::kMaxReportID) r.guid = static_cast<int>(guid);
+        else common::LogError("login reply: \"guid\" is not a report id; the reports count on from the stored ones");
     }
-    Publish(InnerMessageType::Balance, Need(data, "balance"));
+    r.balance = &Need(data, "balance");
+    for (const char* key : {"chips", "money"}) {
+        if (!r.balance->is_object() || !r.balance->contains(key) || !common::ReadAmount((*r.balance)[key]))
+            throw BadReply{std::string("\"balance\" holds no amount of 0 to a trillion for \"") + key + "\""};
+    }
     const Json& authorization = Need(data, "authorization");
-    util->SetAuthorization(authorization.is_string() ? authorization.get<std::string>() : "");
-    HandleAdUnitData(Need(data, "ad_unit"));
-    const Json& health = Need(data, "physical_strength");
-    Call(Links().SetHealthData, health.is_object() ? health : Json());
-    HandelABTestTagsData(Need(data, "abtest_tags"));
-    Publish(InnerMessageType::Login, data);
-    Publish(InnerMessageType::Fruit, Need(data, "fruits"));
-    if (data.contains("fixed_reward")) Publish(InnerMessageType::FixedAward, data["fixed_reward"]);
-    float f = 0;
-    if (data.contains("rate_a") && ParseFloat(data["rate_a"], f)) Call(Links().SetRateA, f);
-    if (data.contains("rate_b") && ParseFloat(data["rate_b"], f)) Call(Links().SetRateB, f);
+    r.authorization = authorization.is_string() ? authorization.get<std::string>() : "";
+    r.adUnit = &Need(data, "ad_unit");
+    r.health = &Need(data, "physical_strength");
+    r.abTests = &Need(data, "abtest_tags");
+    if (!r.abTests->is_object()) throw BadReply{"\"abtest_tags\" is not an object"};
+    r.fruits = &Need(data, "fruits");
+    r.rateA = OptionalFigure(data, kRateA);
+    r.rateB = OptionalFigure(data, kRateB);
+    r.closeAdDelay = OptionalFigure(data, kCloseAdDelay);
     long long n = 0;
-    if (data.contains("nomoads") && ParseWhole(data["nomoads"], n)) Call(Links().SetVideoBiding, n == 1);
-    if (data.contains("daily_free_turntable_status") && ParseWhole(data["daily_free_turntable_status"], n)) {
-        Call(Links().SetTurntableFirstFree, n == 0);
-        common::LogInfo("daily_free_turntable_status : " + std::string(n == 0 ? "True" : "False"));
+    if (data.contains("nomoads") && ParseWhole(data["nomoads"], n)) r.noMoAds = n;
+    if (data.contains("daily_free_turntable_status") && ParseWhole(data["daily_free_turntable_status"], n))
+        r.freeTurntableStatus = n;
+    return r;
+}
+
+void InnerMessageCenter::PlayerLoginReceiveResult(const QzRequestMsg& msg) {
+    common::LogInfo("login reply: " + common::LogExcerpt(msg.ToString()));
+    const Json& data = msg.data;
+    const LoginReply r = ReadLoginReply(data);
+    engine::Preferences::SetString("user_id", r.userId);
+    common::LogInfo("user_id:" + r.userId);
+    if (data.contains("is_organic")) Call(Links().CheckServerAppsflyerResult, common::TextForm(data["is_organic"]));
+    if (r.guid) Reporter::SetReportID(*r.guid);
+    Publish(InnerMessageType::Balance, *r.balance);
+    util->SetAuthorization(r.authorization);
+    HandleAdUnitData(*r.adUnit);
+    Call(Links().SetHealthData, r.health->is_object() ? *r.health : Json());
+    HandelABTestTagsData(*r.abTests);
+    Publish(InnerMessageType::Login, data);
+    Publish(InnerMessageType::Fruit, *r.fruits);
+    if (data.contains("fixed_reward")) Publish(InnerMessageType::FixedAward, data["fixed_reward"]);
+    CallWith(Links().SetRateA, r.rateA);
+    CallWith(Links().SetRateB, r.rateB);
+    if (r.noMoAds) Call(Links().SetVideoBiding, *r.noMoAds == 1);
+    if (r.freeTurntableStatus) {
+        Call(Links().SetTurntableFirstFree, *r.freeTurntableStatus == 0);
+        common::LogInfo("daily_free_turntable_status : " + std::string(*r.freeTurntableStatus == 0 ? "True" : "False"));
     }
-    if (data.contains("close_ad_delay") && ParseFloat(data["close_ad_delay"], f)) Call(Links().SetCloseAdDelay, f);
+    CallWith(Links().SetCloseAdDelay, r.closeAdDelay);
     SaveIDFA();
     GetConfig();
 }
@@ -249,7 +329,6 @@ void InnerMessageCenter::HandleAdUnitData(const Json& adUnit) {
 }
 
 void InnerMessageCenter::HandelABTestTagsData(const Json& tags) {
-    if (!tags.is_object()) throw BadReply{"\"abtest_tags\" is not an object"};
     for (auto it = tags.begin(); it != tags.end(); ++it) {
         const char* number = it.key() == "healthy" ? "001" : it.key() == "turntable_configs" ? "002" : nullptr;
         if (!number) continue;
@@ -264,12 +343,13 @@ void InnerMessageCenter::ConfigDataReceiveResult(const QzRequestMsg& msg) {
     const Json& normal = Need(data, "normal_reward");
     const Json& cash = Need(data, "cash");
     const Json& checkpoint = Need(data, "checkpoint");
+    // Without a chunk to load the board would open empty, with no shot.
+    if (std::string why; Links().CheckLevelChunks && !Links().CheckLevelChunks(checkpoint, why)) throw BadReply{why};
     Publish(InnerMessageType::RewardConfig, normal);
     Publish(InnerMessageType::CashList, cash);
     Publish(InnerMessageType::Checkpoint, checkpoint);
-    float f = 0;
-    if (data.contains("match_coin") && ParseFloat(data["match_coin"], f)) Call(Links().SetMatchCoin, f);
-    if (data.contains("fall_coin") && ParseFloat(data["fall_coin"], f)) Call(Links().SetFallCoin, f);
+    CallWith(Links().SetMatchCoin, OptionalFigure(data, kMatchCoin));
+    CallWith(Links().SetFallCoin, OptionalFigure(data, kFallCoin));
     long long n = 0;
     if (data.contains("cash_switch") && ParseWhole(data["cash_switch"], n)) Call(Links().SetCashSwitch, n == 1);
     ui::UIAction start = [] {
@@ -342,6 +422,12 @@ void InnerMessageCenter::DealFailureMessage(const QzRequestMsg& msg) {
     case RequestUrl::Report_login:
         // What the backend did not confirm stays pending for the next upload.
         Loggin();
+        break;
+    case RequestUrl::watchVideoAddHealth:
+        // The ring holds every touch until this exchange ends: a refusal or a
+        // lost reply must take it down too, and say why no balls came.
+        ui::UIManager::CallUICmd(UICommands::GlobalLoading, {false});
+        ui::UIManager::CallUICmd(UICommands::ShowNotice, {ui::TextGetter::Get(kRefillFailedTextId)});
         break;
     default: break;
     }

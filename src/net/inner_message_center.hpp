@@ -41,6 +41,9 @@ struct GameLinks {
     std::function<void(bool)> SetCashSwitch;
     // The login reply's "physical_strength" (null when it is not an object).
     std::function<void(const common::Json&)> SetHealthData;
+    // Whether the configuration's "checkpoint" names a level chunk the game
+    // holds for every region (false with the reason); unset: not checked.
+    std::function<bool(const common::Json&, std::string&)> CheckLevelChunks;
     // The advert refill was granted: the ball-energy clock moves on.
     std::function<void()> AddHealthByAd;
     std::function<void(float)> SetRateA;
@@ -62,6 +65,8 @@ public:
     // The notice text shown with the offer to try again when the
     // conversation stops on a reply it cannot read.
     static constexpr int kUnreadableReplyTextId = 30005;
+    // The notice when the backend refuses or never confirms an advert's balls.
+    static constexpr int kRefillFailedTextId = 30016;
 
     explicit InnerMessageCenter(IQzUtil* util);
     ~InnerMessageCenter();
@@ -108,6 +113,10 @@ private:
     void Send(RequestUrl kind, common::RequestArgs args, int resendCount);
     void Publish(InnerMessageType type, const common::Json& value);
     void HandleUpdateData(const common::Json& data);
+    struct LoginReply;
+    // Every key the login reply must hold, checked and read; throws at the
+    // first one missing or malformed, before anything is applied.
+    static LoginReply ReadLoginReply(const common::Json& data);
     void PlayerLoginReceiveResult(const QzRequestMsg& msg);
     void ConfigDataReceiveResult(const QzRequestMsg& msg);
     void HandleAdUnitData(const common::Json& adUnit);

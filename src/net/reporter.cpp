@@ -40,13 +40,18 @@ common::Json ReadReward(const common::Json& element) {
 }  // namespace
 
 int Reporter::ReportID() { return S().reportId; }
-void Reporter::SetReportID(int id) { S().reportId = id; }
+void Reporter::SetReportID(int id) { S().reportId = std::clamp(id, 0, kMaxReportID); }
 
 int Reporter::NextReportID() {
     int top = S().reportId;
     for (auto it = S().reports.begin(); it != S().reports.end(); ++it) {
         int guid = 0;
-        if (WholeNumber(it.value().value("guid", common::Json()), guid)) top = std::max(top, guid);
+        if (WholeNumber(it.value().value("guid", common::Json()), guid) && guid <= kMaxReportID)
+            top = std::max(top, guid);
+    }
+    if (top >= kMaxReportID) {
+        common::LogError("report ids are used up; a report under a used id is not kept");
+        return kMaxReportID;
     }
     return top + 1;
 }

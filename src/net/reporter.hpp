@@ -18,10 +18,16 @@ class Reporter {
 public:
     static constexpr const char* REPORT_FILE_NAME = "Reports.txt";
 
-    // The last report id handed out: 0 at each start, then the login reply's "guid".
+    // Report ids run from 1 to kMaxReportID: two billion reports are far
+    // beyond any player, and the next id never passes an int.
+    static constexpr int kMaxReportID = 2'000'000'000;
+
+    // The last report id handed out: 0 at each start, then the login reply's
+    // "guid"; held to 0 to kMaxReportID.
     static int ReportID();
     static void SetReportID(int id);
-    // The id the next report takes: above ReportID and above every stored guid.
+    // The id the next report takes: above ReportID and above every stored
+    // guid of the range (kMaxReportID once the range is used up, logged).
     static int NextReportID();
 
     // The stored report dictionaries in insertion order.

@@ -1,5 +1,11 @@
 #include "panels/fever_panel.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "common/number_format.hpp"
+
 #include "engine/engine.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -11,7 +17,25 @@ namespace panels {
 
 namespace {
 constexpr const char* kOwner = "FeverPanel";
+
+// The summary's figures arrive as texts; shown as every other count is. A
+// text that is not a finite number is shown as it came.
+std::optional<double> Number(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
+std::string Grouped(const std::string& text) {
+    const auto value = Number(text);
+    return value ? common::FormatN0(*value) : text;
+}
+std::string Dollars(const std::string& text) {
+    const auto value = Number(text);
+    return value ? common::FormatDollars(*value) : text;
+}
+}  // namespace
 
 void FeverPanel::InitElement(engine::GameObject*) {
     engine::GameObject* self = gameObject();
@@ -28,9 +52,9 @@ void FeverPanel::InitElement(engine::GameObject*) {
 }
 
 void FeverPanel::ShowFeverPanel(const std::string& score, const std::string& coins, const std::string& dollars) {
-    SetText(scoreText, "Score: " + score);
-    SetText(chipText, coins);
-    SetText(moneyText, dollars);
+    SetText(scoreText, GameText(33003, Grouped(score)));
+    SetText(chipText, Grouped(coins));
+    SetText(moneyText, Dollars(dollars));
     OpenUI();
     gameObject()->SetActive(true);
     FadeCardIn(gameObject(), _panelCg, _blackMask);

@@ -91,8 +91,12 @@ void FloatAward::Paint(engine::Text* text, common::Color top, common::Color bott
 
 engine::GameObject* FloatAward::ParticleTarget(int kind) const {
     if (kind == static_cast<int>(RewardCategory::ball)) {
+        // The count's own text: the ball view's root sits at the middle of the
+        // screen, where blue particles read as board bubbles.
         ui::UIManager* mgr = ui::UIManager::Instance();
-        return mgr && mgr->healthUI ? mgr->healthUI->gameObject() : nullptr;
+        engine::GameObject* view = mgr && mgr->healthUI ? mgr->healthUI->gameObject() : nullptr;
+        engine::GameObject* count = view ? view->Find(BALL_COUNT_PATH) : nullptr;
+        return count ? count : view;
     }
     TopBar* bar = Mgr && Mgr->topBar ? Mgr->topBar->GetComponent<TopBar>() : nullptr;
     if (!bar) return nullptr;
@@ -118,10 +122,12 @@ void FloatAward::GetSlotAward(int kind, const std::string& amount, ui::UIAction 
         color = white;
         if (mgr) top = mgr->perfectTopColor, bottom = mgr->perfectBottomColor;
     } else if (kind == static_cast<int>(RewardCategory::money)) {
-        text = common::FormatMoney(ParseFloat(amount));
+        text = common::FormatDollars(ParseFloat(amount));
         icon = economy::RewardDatas::GetMoneyRewardIconName(false);
         if (mgr) color = mgr->DollarColor, top = mgr->dollarAwardEffectTopColor, bottom = mgr->dollarAwardEffectBottomColor;
     } else if (kind == static_cast<int>(RewardCategory::chip)) {
+        // Grouped as the top bar and the wheel's slot show the same coins.
+        text = common::FormatN0(ParseFloat(amount));
         if (mgr) color = mgr->CoinColor;
     } else if (kind == static_cast<int>(RewardCategory::ball)) {
         icon = "ball_icon";
@@ -175,7 +181,7 @@ void FloatAward::GetAward(float coins, float dollars, ui::UIAction action) {
     if (dollars != 0 && dollarFloat) {
         Home(dollarFloat, dollarFloatOrgPos);
         dollarFloat->SetActive(true);
-        SetText(dollarText, "+ " + common::FormatMoney(dollars));
+        SetText(dollarText, "+ " + common::FormatDollars(dollars));
         all.Insert(0, Rise(dollarFloat, bar && bar->dollarText ? bar->dollarText->gameObject() : nullptr));
     }
     all.AppendCallback([action = std::move(action)] {

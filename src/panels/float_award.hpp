@@ -29,6 +29,8 @@ namespace panels {
 class FloatAward : public ui::UIBaseElement {
 public:
     static constexpr const char* EFFECT_PATH = "Prefabs/Award/SlotAwardEffect_par";
+    // The ball count's text under the ball-energy view.
+    static constexpr const char* BALL_COUNT_PATH = "Panel/root/Image/fill_text";
 
     ui::HUDUIModul* Mgr = nullptr;
     engine::GameObject* coinFloat = nullptr;

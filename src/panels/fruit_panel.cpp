@@ -115,8 +115,15 @@ void FruitPanel::RefreshFruitData(const common::Json* fruitDic) {
         const std::string key = std::to_string(2001 + i);
         if (cell->iconImage) cell->iconImage->SetSprite(RewardIcon("fruit" + std::to_string(i + 1) + "_icon"));
         std::string number = "0";
-        if (fruitDic && fruitDic->is_object() && fruitDic->contains(key)) number = common::TextForm((*fruitDic)[key]);
+        bool owned = false;
+        if (fruitDic && fruitDic->is_object() && fruitDic->contains(key)) {
+            const common::Json& held = (*fruitDic)[key];
+            number = common::TextForm(held);
+            owned = held.is_number() ? held.get<double>() > 0 : number != "0" && !number.empty();
+        }
         SetText(cell->numText, number);
+        // A fruit not yet won shows as a faded shape, so the album reads as what is left to collect.
+        if (cell->iconImage) cell->iconImage->SetColor(owned ? common::Color::White() : FruitCell::UnownedTint);
     }
 }
 

@@ -5,6 +5,8 @@
 // message. FruitScrollView lays out its cells; FruitCell is one fruit.
 #pragma once
 
+#include "common/color.hpp"
+
 #include <vector>
 
 #include "common/json.hpp"
@@ -31,6 +33,8 @@ namespace panels {
 
 class FruitCell : public engine::Component {
 public:
+    // The icon's tint while none of that fruit is owned.
+    static constexpr common::Color UnownedTint{0.45f, 0.42f, 0.6f, 0.4f};
     engine::Image* iconImage = nullptr;
     engine::Text* numText = nullptr;
     void Awake() override;

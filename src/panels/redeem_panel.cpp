@@ -1,9 +1,12 @@
 #include "panels/redeem_panel.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
 #include "common/number_format.hpp"
+#include "common/reply_number.hpp"
 #include "common/request_signature.hpp"
 #include "economy/currency.hpp"
 #include "economy/game_manager.hpp"
@@ -11,6 +14,7 @@
 #include "economy/statistic_modul.hpp"
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
+#include "engine/services/http_client.hpp"
 #include "engine/services/url_opener.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -39,6 +43,12 @@ float DollarBalance() { return Stats() ? Stats()->Dollar().CurrentCurrency() : 0
 float CoinBalance() { return Stats() ? Stats()->Coin().CurrentCurrency() : 0.0f; }
 std::string CoinText(float coins) { return common::FormatN0(std::trunc(static_cast<double>(coins))); }
 
+// An offer's price as its card shows it: whole dollars read as a card's
+// denomination ("$100"), anything else with its cents.
+std::string DollarPrice(double dollars) {
+    return dollars == std::trunc(dollars) ? "$" + common::FormatN0(dollars) : common::FormatDollars(dollars);
+}
+
 // A text member as written (numbers in their text form); "" when absent.
 std::string Member(const common::Json& object, const char* key) {
     auto it = object.find(key);
@@ -62,6 +72,11 @@ bool IntMember(const common::Json& object, const char* key, int& out) {
     } catch (const std::exception&) {
         return false;
     }
+}
+// A price or pay-out the card can show and compare: finite, 0 to a trillion.
+bool IsAmount(const common::Json& o, const char* key) {
+    auto it = o.find(key);
+    return it != o.end() && common::ReadAmount(*it).has_value();
 }
 bool ReadsAsZero(const std::string& text) {
     economy::Micros m = 0;
@@ -93,15 +108,26 @@ std::string GiftCardData::ToString() const {
 std::vector<GiftCardData> RedeemData::ReadCashList(const common::Json& list) {
     std::vector<GiftCardData> out;
     if (list.is_array()) {
-        for (const common::Json& o : list) {
+        const std::size_t count = common::EntriesToRead(list, kMaxCashOffers, "the cash offers");
+        for (std::size_t i = 0; i < count; ++i) {
+            const common::Json& o = list[i];
             if (!o.is_object()) continue;
             int type = 0, id = 0;
             if (!IntMember(o, "in_type", type) || !IntMember(o, "id", id)) {
-                common::LogWarning("RedeemData: a cash offer without a whole-number in_type or id is left out: " + o.dump());
+                common::LogWarning("RedeemData: a cash offer without a whole-number in_type or id is left out: " +
+                                   common::LogExcerpt(o.dump(-1, ' ', false, common::Json::error_handler_t::replace)));
                 continue;
             }
             const std::string stock = Member(o, "amount");
             if (ReadsAsZero(stock)) continue;
+            // Money and coin cards are priced in figures; fruit and slots
+            // cards name what they take instead.
+            const bool priced = type == kMoneyCard || type == kCoinCard;
+            if ((priced && !IsAmount(o, "in_amount")) || !IsAmount(o, "out_amount")) {
+                common::LogWarning("RedeemData: a cash offer whose price or pay-out is not an amount is left out: " +
+                                   std::to_string(id));
+                continue;
+            }
             out.emplace_back(Member(o, "in_amount"), Member(o, "out_amount"), Member(o, "name"), stock, type, id,
                              Member(o, "icon"));
         }
@@ -128,6 +154,7 @@ void RedeemCard::BindChildren() {
     engine::GameObject* self = gameObject();
     icon = Bind<engine::Image>(self, "amountBack/icon", "RedeemCard");
     moneyText = Bind<engine::Text>(self, "amountBack/moneyText", "RedeemCard");
+    progress = Bind<engine::Image>(self, "amountBack/fill", "RedeemCard");
     tip = Bind<engine::Text>(self, "tip", "RedeemCard");
     outText = Bind<engine::Text>(self, "outText", "RedeemCard");
     card = Bind<engine::Image>(self, "card", "RedeemCard");
@@ -137,47 +164,68 @@ void RedeemCard::BindChildren() {
 void RedeemCard::Init(const GiftCardData& data) {
     BindChildren();
     _data = data;
+    m_price = 0;
+    if (economy::Micros cost = 0; economy::ParseMicros(data.cost, cost)) m_price = economy::FromMicros(cost);
     SetText(tip, data.name);
     std::string iconName = "chip_icon";
-    std::string amount = data.cost;
     switch (data.cardType) {
-        case kMoneyCard:
-            iconName = economy::RewardDatas::GetMoneyRewardIconName(false);
-            amount = common::FormatMoney(DollarBalance());
-            break;
-        case kCoinCard: amount = CoinText(CoinBalance()); break;
+        case kMoneyCard: iconName = economy::RewardDatas::GetMoneyRewardIconName(false); break;
         case kFruit20Card:
         case kFruit25Card: iconName = "fruits"; break;
         default: break;
     }
     if (icon) icon->SetSprite(data.cardType == kSlotsCard ? PanelSprite("Common/slots_icon") : RewardIcon(iconName));
-    SetText(moneyText, amount);
+    switch (data.cardType) {
+        case kMoneyCard: ShowProgress(DollarBalance()); break;
+        case kCoinCard: ShowProgress(CoinBalance()); break;
+        default:
+            SetText(moneyText, data.cost);
+            if (progress) progress->SetFillAmount(0);
+            break;
+    }
     const char* face = data.icon == "AMAZON" ? "MainUI/Redeem/a" : data.icon == "PAYPAL" ? "MainUI/Redeem/p"
                        : data.icon == "MONEY"                    ? "MainUI/Redeem/$"
                                                                  : nullptr;
     if (card && face) card->SetSprite(PanelSprite(face));
-    SetText(outText, "$" + data.value);
+    economy::Micros payout = 0;
+    SetText(outText, economy::ParseMicros(data.value, payout) ? DollarPrice(economy::FromMicros(payout)) : "$" + data.value);
     if (!m_wired) {
         OnClick(cardBtn, [this] { OnClickBackBtn(); });
         m_wired = true;
     }
 }
 
+void RedeemCard::ShowProgress(double balance) {
+    const bool money = _data.cardType == kMoneyCard;
+    const std::string have = money ? common::FormatDollars(balance) : CoinText(static_cast<float>(balance));
+    const std::string price = money ? DollarPrice(m_price) : common::FormatN0(m_price);
+    SetText(moneyText, have + " / " + price);
+    if (progress) progress->SetFillAmount(Covered(balance, m_price));
+}
+
+float RedeemCard::Covered(double have, double need) {
+    if (!(need > 0)) return have >= 0 ? 1.0f : 0.0f;
+    return static_cast<float>(std::clamp(have / need, 0.0, 1.0));
+}
+
 void RedeemCard::SetHasFruitNum(int count) {
-    if (_data.cardType == kFruit25Card) SetText(moneyText, std::to_string(count) + "/25");
-    else if (_data.cardType == kFruit20Card) SetText(moneyText, std::to_string(count) + "/20");
+    int need = 0;
+    if (_data.cardType == kFruit25Card) need = 25;
+    else if (_data.cardType == kFruit20Card) need = 20;
     else return;
+    SetText(moneyText, std::to_string(count) + "/" + std::to_string(need));
+    if (progress) progress->SetFillAmount(Covered(count, need));
     m_hasFruitNum = count;
 }
 
 void RedeemCard::SetMoney(float dollars) {
     m_money = dollars;
-    if (_data.cardType == kMoneyCard) SetText(moneyText, common::FormatMoney(dollars));
+    if (_data.cardType == kMoneyCard) ShowProgress(dollars);
 }
 
 void RedeemCard::SetGolds(float coins) {
     m_golds = coins;
-    if (_data.cardType == kCoinCard) SetText(moneyText, CoinText(coins));
+    if (_data.cardType == kCoinCard) ShowProgress(coins);
 }
 
 void RedeemCard::OnClickBackBtn() {
@@ -196,15 +244,16 @@ void RedeemCard::OnClickBackBtn() {
     // Compared exactly, in millionths: a balance of 9.99 never covers 10.
     economy::Micros cost = 0;
     if (!economy::ParseMicros(_data.cost, cost)) {
-        common::LogWarning("RedeemCard: the offer's cost is not a number: " + _data.ToString());
+        common::LogWarning("RedeemCard: the offer's cost is not a number: " + common::LogExcerpt(_data.ToString()));
         return;
     }
     economy::Micros balance = 0;
     if (Stats()) balance = _data.cardType == kMoneyCard ? Stats()->Dollar().CurrentMicros() : Stats()->Coin().CurrentMicros();
     if (balance < cost) {
-        const std::string shortfall = common::FormatMoney(economy::FromMicros(cost - balance));
-        if (_data.cardType == kMoneyCard) notice(GameText(30004, shortfall));
-        else if (_data.cardType == kCoinCard) notice(GameText(30003, shortfall));
+        // Each in the form the player reads that balance in: "$0.50", "4,991,660".
+        const double shortfall = economy::FromMicros(cost - balance);
+        if (_data.cardType == kMoneyCard) notice(GameText(30004, common::FormatDollars(shortfall)));
+        else if (_data.cardType == kCoinCard) notice(GameText(30003, common::FormatN0(std::ceil(shortfall))));
         return;
     }
     economy::GameManager* game = economy::GameManager::Instance;
@@ -229,11 +278,14 @@ std::string RedeemPanel::CashOutAddress() {
     const std::string userId = util->GetUserID();
     const std::string signature =
         common::CashoutSignature(util->GetAuthorization(), userId, timestamp, util->GetURLSignAuthStr());
-    const std::string base = util->GetAPI(net::RequestUrl::webCashout) + "?" + "user_id=" + userId + "&" +
-                             "timestamp=" + timestamp + "&" + "signature=";
+    // Every value is percent-encoded: a user id holding "#" or "&" would
+    // otherwise move the time stamp and signature out of the query.
+    using engine::HttpClient;
+    const std::string base = util->GetAPI(net::RequestUrl::webCashout) + "?" +
+                             HttpClient::EncodeForm({{"user_id", userId}, {"timestamp", timestamp}}) + "&signature=";
     // The signature lets anyone holding the address see the page: it stays out of the log.
     common::LogInfo("cash-out page " + base + "(signature)");
-    return base + signature;
+    return base + HttpClient::UrlEncode(signature);
 }
 
 void RedeemPanel::InitElement(engine::GameObject* parent) {
@@ -296,7 +348,7 @@ void RedeemPanel::SetCurrency(const ui::UIArgs& args) {
     economy::CurrencyType type{};
     float balance = 0;
     if (!args.Read(0, type) || !args.Read(1, balance)) return;
-    if (type == economy::CurrencyType::money) SetText(dollarText, common::FormatMoney(balance));
+    if (type == economy::CurrencyType::money) SetText(dollarText, common::FormatDollars(balance));
     else if (type == economy::CurrencyType::chip) SetText(coinText, CoinText(balance));
 }
 

@@ -53,6 +53,8 @@ class RedeemPanel;
 
 class RedeemData : public engine::Component, public common::IInnerMsgDealer {
 public:
+    // Offers read from a cash list (each becomes a card); real lists hold ten or so.
+    static constexpr std::size_t kMaxCashOffers = 200;
     std::vector<GiftCardData> cashListConfig;
     RedeemPanel* redeemPanel = nullptr;
 
@@ -66,6 +68,8 @@ class RedeemCard : public engine::Component {
 public:
     engine::Image* icon = nullptr;
     engine::Text* moneyText = nullptr;
+    // The bar behind moneyText, filled by how much of the price is covered.
+    engine::Image* progress = nullptr;
     engine::Text* tip = nullptr;
     engine::Text* outText = nullptr;
     engine::Image* card = nullptr;
@@ -81,10 +85,16 @@ public:
     void SetGolds(float coins);
     void OnClickBackBtn();
 
+    // The share of `need` that `have` covers, 0 to 1.
+    static float Covered(double have, double need);
+
 private:
     void BindChildren();
+    // A money or coin card's bar: "balance / price", filled by their ratio.
+    void ShowProgress(double balance);
 
     GiftCardData _data;
+    double m_price = 0;  // the cost read as a number (0 when it is not one)
     bool m_bound = false;
     int m_hasFruitNum = 0;
     float m_money = 0;

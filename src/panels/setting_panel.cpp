@@ -30,6 +30,7 @@ void SettingPanel::InitElement(engine::GameObject*) {
     handle = BindObject(self, "root/panel/handle", kOwner);
     onpos = BindObject(self, "root/panel/onPos", kOwner);
     offpos = BindObject(self, "root/panel/offPos", kOwner);
+    soundIcon = Bind<engine::Image>(self, "root/panel/soundIcon", kOwner);
     OnClick(closeBtn, [this] { CloseUI(); });
     OnClick(audioBtn, [this] { OnAudioClick(); });
     OnClick(termsBtn, [] { engine::OpenUrl(PanelAddresses::termsUrl); });
@@ -69,6 +70,7 @@ void SettingPanel::OnAudioClick() {
 void SettingPanel::ShowTrack(bool soundOn) {
     engine::Image* track = audioBtn ? audioBtn->GetComponent<engine::Image>() : nullptr;
     if (track) track->SetSprite(PanelSprite(soundOn ? "Common/switch_on" : "Common/switch_off"));
+    if (soundIcon) soundIcon->SetSprite(PanelSprite(soundOn ? "Common/icon_sound" : "Common/icon_sound_off"));
 }
 
 }  // namespace panels

@@ -23,6 +23,7 @@ public:
     engine::GameObject* handle = nullptr;
     engine::GameObject* onpos = nullptr;
     engine::GameObject* offpos = nullptr;
+    engine::Image* soundIcon = nullptr;  // the loudspeaker beside the switch: crossed out while sound is off
 
     void InitElement(engine::GameObject* parent) override;
     engine::Button* BackButton() const override { return closeBtn; }
@@ -31,7 +32,8 @@ public:
     void OnAudioClick();
 
 private:
-    // The track's face follows the switch (the handle moves on its own).
+    // The track's face and the loudspeaker follow the switch (the handle
+    // moves on its own).
     void ShowTrack(bool soundOn);
 };
 

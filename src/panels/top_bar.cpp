@@ -137,11 +137,11 @@ void TopBar::RegisterCommands() {
 void TopBar::SetCurrency(int type, float newValue, float duration, float oldValue) {
     if (type == static_cast<int>(economy::CurrencyType::money)) {
         if (duration == 0) {
-            SetText(dollarText, common::FormatMoney(newValue));
+            SetText(dollarText, common::FormatDollars(newValue));
             return;
         }
         engine::TweenValue(gameObject(), oldValue, newValue, duration, [this](float v) {
-            SetText(dollarText, common::FormatMoney(v));
+            SetText(dollarText, common::FormatDollars(v));
         }).SetEase(engine::Ease::Linear);
     } else if (type == static_cast<int>(economy::CurrencyType::chip)) {
         const double to = std::trunc(static_cast<double>(newValue));

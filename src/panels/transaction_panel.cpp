@@ -2,6 +2,7 @@
 
 #include "common/log.hpp"
 #include "common/number_format.hpp"
+#include "common/reply_number.hpp"
 #include "economy/game_manager.hpp"
 #include "economy/reward_datas.hpp"
 #include "engine/engine.hpp"
@@ -29,14 +30,11 @@ void ReadField(const common::Json& o, const char* key, T& out) {
         else if (!it->is_null()) out = common::TextForm(*it);
     } else if constexpr (std::is_same_v<T, int>) {
         if (it->is_number_integer()) out = it->get<int>();
+    } else if (const auto amount = common::ReadAmount(*it)) {
+        out = static_cast<T>(*amount);
     } else {
-        if (it->is_number()) out = it->get<T>();
-        else if (it->is_string()) {
-            try {
-                out = std::stof(it->get<std::string>());
-            } catch (const std::exception&) {
-            }
-        }
+        // NaN, infinity or a negative sum would reach the row as "$nan".
+        common::LogWarning(std::string("TransactionData: \"") + key + "\" is not an amount; read as 0");
     }
 }
 }  // namespace
@@ -82,7 +80,8 @@ void TransactionData::DealMsg(const common::InnerMsg& msg) {
     if (msg.msgType != common::InnerMessageType::WithdrawHistory) return;
     std::vector<TransactionDataArg> records;
     if (msg.data.is_array()) {
-        for (const common::Json& element : msg.data) records.push_back(TransactionDataArg::FromJson(element));
+        const std::size_t count = common::EntriesToRead(msg.data, kMaxRows, "the withdrawal history");
+        for (std::size_t i = 0; i < count; ++i) records.push_back(TransactionDataArg::FromJson(msg.data[i]));
     } else {
         // Anything but a list reads as no history, so the panel stays usable.
         common::LogWarning("TransactionData: the withdrawal history is not a list");
@@ -101,6 +100,15 @@ void TransactionItem::BindChildren() {
     outText = Bind<engine::Text>(self, "outText", "TransactionItem");
     timeText = Bind<engine::Text>(self, "timeText", "TransactionItem");
     statusText = Bind<engine::Text>(self, "statusBack/statusText", "TransactionItem");
+    statusBack = Bind<engine::Image>(self, "statusBack", "TransactionItem");
+}
+
+common::Color TransactionItem::StatusColor(int status) {
+    switch (static_cast<TransactionStatus>(status)) {
+        case TransactionStatus::Success: return {0.18f, 0.68f, 0.33f, 1};
+        case TransactionStatus::Failed: return {0.88f, 0.28f, 0.23f, 1};
+        default: return {0.54f, 0.5f, 0.66f, 1};
+    }
 }
 
 void TransactionItem::SetItem(const TransactionDataArg& record) {
@@ -109,8 +117,9 @@ void TransactionItem::SetItem(const TransactionDataArg& record) {
         icon->SetSprite(RewardIcon(record.freeze_type == 1 ? economy::RewardDatas::GetMoneyRewardIconName(false) : "chip_icon"));
     SetText(timeText, record.created_at);
     SetText(infoText, "email: " + record.address);
-    SetText(outText, "$" + common::FormatMoney(record.out_amount) + " - " + record.name);
+    SetText(outText, common::FormatDollars(record.out_amount) + " - " + record.name);
     SetText(statusText, TransactionStatusName(record.status));
+    if (statusBack) statusBack->SetColor(StatusColor(record.status));
 }
 
 void TransactionPanel::InitElement(engine::GameObject*) {

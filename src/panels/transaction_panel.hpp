@@ -4,6 +4,8 @@
 // A modal panel of the second layer (OpenTransactionPanel).
 #pragma once
 
+#include "common/color.hpp"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,17 +51,25 @@ struct TransactionDataArg {
 
 class TransactionData : public common::IInnerMsgDealer {
 public:
+    // Rows read from a history reply (each becomes a row of the panel); a
+    // player with years of withdrawals has a few dozen.
+    static constexpr std::size_t kMaxRows = 500;
     std::function<void(const std::vector<TransactionDataArg>&)> OnRecieveTransactionData;
     void DealMsg(const common::InnerMsg& msg) override;
 };
 
 class TransactionItem : public engine::Component {
 public:
+    // The status pill's tint: paid green, refused red, anything still on its
+    // way (or unknown) a quiet grey.
+    static common::Color StatusColor(int status);
+
     engine::Image* icon = nullptr;
     engine::Text* infoText = nullptr;
     engine::Text* outText = nullptr;
     engine::Text* timeText = nullptr;
     engine::Text* statusText = nullptr;
+    engine::Image* statusBack = nullptr;  // the pill behind statusText, tinted by the status
     void Awake() override;
     void SetItem(const TransactionDataArg& record);
 

@@ -48,6 +48,7 @@ economy::GameManager* Game() { return economy::GameManager::Instance; }
 void TurntableView::Awake() {
     rewardIcon = Bind<engine::Image>(gameObject(), "rewardIcon", "TurntableView");
     rewardText = Bind<engine::Text>(gameObject(), "rewardText", "TurntableView");
+    glow = BindObject(gameObject(), "glow", "TurntableView");
 }
 
 // --- panel
@@ -152,6 +153,7 @@ void TurntablePanel::OpenUI() {
     m_opened = true;
     isAdClick = false;
     SetState(State::None);
+    m_prizeLit = false;
     tmpAngle = 0;
     SetWheelAngle(0);
     if (pointer) pointer->SetLocalRotationZ(0);
@@ -263,6 +265,7 @@ void TurntablePanel::Update() {
     if (m_state == State::End) {
         tmpAngle = tmpAngle + (endAngle - tmpAngle) * std::min(dt * 1.5f, 1.0f);
         SetWheelAngle(tmpAngle);
+        if (!m_prizeLit && std::fabs(tmpAngle - endAngle) <= SlotAngle * 0.5f) LightPrizeSlot();
         if (std::fabs(tmpAngle - endAngle) <= 1.0f) HandleTurnTableEnd();
         return;
     }
@@ -277,6 +280,20 @@ void TurntablePanel::Update() {
         tmpAngle = std::fmod(-(360.0f - z), 360.0f);
         SetWheelAngle(tmpAngle);
     }
+}
+
+void TurntablePanel::LightPrizeSlot() {
+    m_prizeLit = true;
+    if (prizeSlot < 0 || prizeSlot >= static_cast<int>(tableViews.size())) return;
+    TurntableView* won = tableViews[static_cast<std::size_t>(prizeSlot)];
+    SetActive(won->glow, true);
+    if (!won->rewardIcon) return;
+    engine::GameObject* icon = won->rewardIcon->gameObject();
+    engine::Sequence pulse = gameObject()->GetEngine().Tweens().CreateSequence();
+    pulse.Append(engine::TweenScale(icon, 1.2f, 0.25f).SetEase(engine::Ease::InOutSine));
+    pulse.Append(engine::TweenScale(icon, 1.0f, 0.25f).SetEase(engine::Ease::InOutSine));
+    pulse.SetLoops(-1);
+    pulse.SetLink(icon->Token());
 }
 
 void TurntablePanel::HandleTurnTableEnd() {
@@ -297,7 +314,8 @@ void TurntablePanel::HandleTurnTableEnd() {
         TrackEvent("turntable_ball");
         common::LogInfo("转盘中球了，物品上报接口");
         credit = [amount = prize.amount] {
-            if (economy::HealthCenter::Instance) economy::HealthCenter::Instance->GetHealth(static_cast<int>(amount), true);
+            using economy::HealthCenter;
+            if (HealthCenter::Instance) HealthCenter::Instance->GetHealth(HealthCenter::BallsFromPrize(amount), true);
         };
     } else if (prize.category == RewardCategory::chip) {
         TrackEvent("turntable_coin");

@@ -107,8 +107,12 @@ private:
     void HandleTurnTableEnd();
     void ClearViews();
     void SetWheelAngle(float z);
+    // Lights the prize's slot once it slows into the pointer's sector, so the
+    // player sees what was won before the panel closes.
+    void LightPrizeSlot();
 
     State m_state = State::None;
+    bool m_prizeLit = false;
     bool m_opened = false;
     engine::GameObject* m_root = nullptr;
 };

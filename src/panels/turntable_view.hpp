@@ -18,6 +18,8 @@ public:
 
     engine::Image* rewardIcon = nullptr;
     engine::Text* rewardText = nullptr;
+    // The sector's highlight, shown on the won slot (hidden in the template).
+    engine::GameObject* glow = nullptr;
 
     void Awake() override;
 };

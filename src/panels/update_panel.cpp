@@ -46,6 +46,10 @@ void UpdatePanel::UpdateVersion(const ui::UIArgs& args) {
 
 void UpdatePanel::SetUpdateInfo(bool forced, const std::string& url, const std::string& version) {
     gameObject()->SetActive(true);
+    // A forced update says the game cannot go on without it; the optional
+    // offer's friendly wording would read as if "Later" were a choice.
+    SetText(TitleText, GameText(forced ? 33004 : 33006));
+    SetText(TipsText, GameText(forced ? 33005 : 33007));
     SetActive(UpdateRedBtn2, forced);
     SetActive(UpdateRedBtn, !forced);
     SetActive(CancleRedBtn, !forced);

@@ -70,6 +70,7 @@ void AdvertCard::Begin(const AdvertRequest& request, Sender send) {
     m_request = request;
     m_send = std::move(send);
     m_remaining = request.seconds;
+    PauseGame();
     common::LogInfo(std::string("advert: ") + (request.rewarded ? "rewarded video" : "interstitial") + " of " +
                     common::FloatText(request.seconds) + " s on screen (ads " + AdsModeName(request.mode) + ")");
     Send(request.rewarded ? QzUtils::ACTION_VOID_CALLBACK_VIDEO_START
@@ -113,11 +114,26 @@ void AdvertCard::Close() {
     Send(m_request.rewarded ? QzUtils::ACTION_VOID_CALLBACK_VIDEO_CLOSE
                             : QzUtils::ACTION_VOID_CALLBACK_VIDEO_INTERSTITIAL_CLOSE);
     if (s_showing == this) s_showing = nullptr;
+    ResumeGame();
     engine::Engine::Current().QueueDestroy(gameObject());
 }
 
 void AdvertCard::OnDestroy() {
     if (s_showing == this) s_showing = nullptr;
+    ResumeGame();
+}
+
+void AdvertCard::PauseGame() {
+    if (m_pausing) return;
+    m_pausing = true;
+    m_scaleBefore = engine::Time::TimeScale();
+    engine::Time::SetTimeScale(0);
+}
+
+void AdvertCard::ResumeGame() {
+    if (!m_pausing) return;
+    m_pausing = false;
+    engine::Time::SetTimeScale(m_scaleBefore);
 }
 
 void AdvertCard::Send(int code) {

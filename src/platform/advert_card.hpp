@@ -6,7 +6,10 @@
 //   interstitial:                  start (113), close (114)
 // How it ends is the "ads" setting's: the player decides (ask), it closes
 // itself when the countdown ends (watch) or after a moment (skip).
-// The card swallows every touch while it is up, as a video would.
+// The card swallows every touch while it is up, as a video would, and the
+// game is paused behind it as a phone pauses while the advert's activity is
+// in front: game time stands still (prop time, tweens, routines, the ball
+// countdown) until the card closes; the card itself runs on real time.
 #pragma once
 
 #include <functional>
@@ -59,6 +62,8 @@ private:
     void Begin(const AdvertRequest& request, Sender send);
     void Send(int code);
     void Refresh();
+    void PauseGame();
+    void ResumeGame();
 
     static inline AdvertCard* s_showing = nullptr;
     AdvertRequest m_request;
@@ -67,6 +72,8 @@ private:
     float m_shown = 0;
     bool m_earned = false;
     bool m_closed = false;
+    bool m_pausing = false;
+    float m_scaleBefore = 1;  // the game's time scale before the card came up
     engine::Text* m_countdown = nullptr;
     engine::Text* m_hint = nullptr;
     engine::Image* m_ring = nullptr;

@@ -10,13 +10,9 @@ void PlaySound(const std::string& name) {
     if (support::AudioManager* audio = support::AudioManager::Instance()) audio->PlayASound(name);
 }
 
-void ShowAward(common::Vec3 worldPosition, const std::string& text, bool dollar) {
+void ShowAward(common::Vec3 worldPosition, double amount, bool dollar) {
     ui::UIManager* mgr = ui::UIManager::Instance();
-    if (!mgr || !mgr->worldModul) return;
-    if (dollar)
-        mgr->worldModul->ShowBlockAwardEffect(worldPosition, text, mgr->effectdollerColor, mgr->effectOutlinedollerColor);
-    else
-        mgr->worldModul->ShowBlockAwardEffect(worldPosition, text, mgr->effectCoinColor, mgr->effectOutlineCoinColor);
+    if (mgr && mgr->worldModul) mgr->worldModul->ShowClearedAward(worldPosition, amount, dollar);
 }
 
 void CallUICmd(ui::UICommands cmd, const ui::UIArgs& args) { ui::UIManager::CallUICmd(cmd, args); }

@@ -11,9 +11,10 @@
 namespace play::Outlets {
 
 void PlaySound(const std::string& name);
-// The amount over a cleared bubble at a world position, in the coin colours
-// or, for a dollar, in the dollar colours.
-void ShowAward(common::Vec3 worldPosition, const std::string& text, bool dollar);
+// The amount a cleared bubble paid, over its world position: coins in the
+// coin colours or dollars in the dollar colours, merged with the labels of
+// the same shot it would overlap.
+void ShowAward(common::Vec3 worldPosition, double amount, bool dollar);
 void CallUICmd(ui::UICommands cmd, const ui::UIArgs& args = {});
 ui::UIHandlerId RegisterCMD(ui::UICommands cmd, ui::UIHandler handler);
 

@@ -190,9 +190,9 @@ void Bubble::ShowAwardText(float amount, common::Vec3 position) {
     auto* balances = economy::StatisticModul::Instance;
     if (m_isShowDollerReward) {
         if (balances) balances->AddCurrency(economy::CurrencyType::money, AppConst::RewardDollarCount, 0.2f);
-        Outlets::ShowAward(position, "0.01", true);
+        Outlets::ShowAward(position, AppConst::RewardDollarCount, true);
     } else {
-        Outlets::ShowAward(position, common::FloatText(amount), false);
+        Outlets::ShowAward(position, amount, false);
     }
     if (balances) balances->AddCurrency(economy::CurrencyType::chip, amount, 0.2f);
     engine::Destroy(gameObject());

@@ -30,6 +30,8 @@ class Bubble;
 class BubbleManager : public engine::Component {
 public:
     static inline BubbleManager* Instance = nullptr;
+    // The level chunks the game holds ("1", "2", …: the files under Levels/).
+    static std::vector<std::string> LevelIDs();
 
     // Observers for the headless trace: a chunk about to load, and the
     // model's two calls out (pushProp with its type, activeInput).
@@ -44,6 +46,7 @@ public:
     float m_processMatchedTime = 0.0f;
     std::string LevelPath = "Levels/";
     std::shared_ptr<const engine::Template> m_bubble;
+    bool m_saidBubbleBroken = false;  // the damaged template is logged once
     std::vector<std::string> m_levelIDList;
 
     Bubble* FindBubble(const std::string& id) const;

@@ -1,9 +1,14 @@
 #include "ui/ui_layer_modules.hpp"
 
+#include <cmath>
+
 #include "common/log.hpp"
+#include "common/number_format.hpp"
 #include "engine/engine.hpp"
+#include "engine/render/font_cache.hpp"
 #include "engine/resources/resources.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/text.hpp"
 #include "ui/award_effect.hpp"
 #include "ui/global_loading_panel.hpp"
 #include "ui/global_notice_panel.hpp"
@@ -66,6 +71,57 @@ void WorldUIModul::ShowBlockAwardEffect(common::Vec3 position, const std::string
     if (!view) return;
     view->gameObject()->SetPosition(position);
     view->ShowOn(amount);
+}
+
+common::Vec2 WorldUIModul::AwardExtent(const AwardEffect& view, const std::string& text) const {
+    engine::Text* label = view.AwardText();
+    if (!label) return {};
+    const float scale = std::fabs(label->gameObject()->LossyScale().x);
+    const int width = engine::FontCache::Instance().MeasureWidth(label->Font(), label->FontSize(), text);
+    return {static_cast<float>(width) * scale * 0.5f, static_cast<float>(label->FontSize()) * scale};
+}
+
+WorldUIModul::LiveAward* WorldUIModul::OverlappedLabel(common::Vec3 at, const std::string& shown) {
+    // Labels handed back to the pool, or out again showing something else, are no longer ours.
+    std::erase_if(m_live, [](const LiveAward& a) {
+        return !a.view->gameObject()->ActiveInHierarchy() || !a.view->AwardText() || a.view->AwardText()->GetText() != a.text;
+    });
+    for (LiveAward& live : m_live) {
+        const common::Vec2 mine = AwardExtent(*live.view, shown), theirs = AwardExtent(*live.view, live.text);
+        const common::Vec3 there = live.view->gameObject()->Position();
+        // A little air between labels: touching outlines read as one number.
+        const float gap = std::max(mine.y, theirs.y) * 0.15f;
+        if (std::fabs(at.x - there.x) < mine.x + theirs.x + gap && std::fabs(at.y - there.y) < std::max(mine.y, theirs.y) + gap)
+            return &live;
+    }
+    return nullptr;
+}
+
+void WorldUIModul::ShowClearedAward(common::Vec3 position, double amount, bool dollar) {
+    UIManager* mgr = Mgr();
+    if (!mgr) return;
+    const common::Color text = dollar ? mgr->effectdollerColor : mgr->effectCoinColor;
+    const common::Color outline = dollar ? mgr->effectOutlinedollerColor : mgr->effectOutlineCoinColor;
+    const auto format = [dollar](double v) { return dollar ? common::FormatDollars(v) : common::FormatN0(v); };
+    // A few lifts at most: past that the label overlaps rather than climbs away.
+    for (int lift = 0; lift < 4; ++lift) {
+        LiveAward* other = OverlappedLabel(position, format(amount));
+        if (!other) break;
+        if (other->dollar == dollar) {
+            other->amount += amount;
+            other->text = format(other->amount);
+            other->view->ShowOn(other->text, text, outline);
+            return;
+        }
+        const float height = AwardExtent(*other->view, other->text).y;
+        position.y = other->view->gameObject()->Position().y + height * 1.15f;
+    }
+    AwardEffect* view = mgr->GetAwardEffectPrefab(gameObject());
+    if (!view) return;
+    view->gameObject()->SetPosition(position);
+    LiveAward live{view, format(amount), amount, dollar};
+    view->ShowOn(live.text, text, outline);
+    m_live.push_back(std::move(live));
 }
 
 void HUDUIModul::CreatePanels() {

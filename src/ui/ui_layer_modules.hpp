@@ -26,6 +26,7 @@ class UIBaseElement;
 class LoadingPanel;
 class GlobalNoticePanel;
 class GlobalLoadingPanel;
+class AwardEffect;
 class QuitPanel;
 
 class UILayerModul : public engine::Component {
@@ -60,10 +61,30 @@ public:
     void ShowBlockAwardEffect(common::Vec3 position, const std::string& amount, common::Color textColor,
                               common::Color outlineColor);
     void ShowBlockAwardEffect(common::Vec3 position, const std::string& amount);
+    // What one cleared bubble paid, over where it was: coins grouped as the
+    // top bar shows them, dollars with their sign and two decimals. The
+    // bubbles of a shot clear side by side, closer than their labels are
+    // wide, so a label that would overlap a live one of the same kind is added
+    // into it ("30" where three "10"s would pile up) and one that would
+    // overlap a label of the other kind goes just above it.
+    void ShowClearedAward(common::Vec3 position, double amount, bool dollar);
 
 protected:
     bool UsesCameraFirst() const override { return false; }
     void AfterInit() override { UseMainCamera(); }
+
+private:
+    struct LiveAward {
+        AwardEffect* view = nullptr;
+        std::string text;  // what it shows: a view handed out again shows something else
+        double amount = 0;
+        bool dollar = false;
+    };
+    // Half the width and the height of `text` on a label, in world units.
+    common::Vec2 AwardExtent(const AwardEffect& view, const std::string& text) const;
+    // The live label that one showing `shown` at `at` would overlap, if any.
+    LiveAward* OverlappedLabel(common::Vec3 at, const std::string& shown);
+    std::vector<LiveAward> m_live;
 };
 
 class HUDUIModul : public UILayerModul {

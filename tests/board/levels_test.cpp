@@ -203,6 +203,34 @@ TEST_F(CheckPointFixture, ChoosesOnlyAvailableLevelsAndDrawsItemProps) {
     EXPECT_EQ(props.size(), 4u);  // changers are drawn; LoadLevel places none of them
 }
 
+TEST_F(CheckPointFixture, AChunkDrawsAtMostTheBoundOfPropsHoweverManyAreAskedFor) {
+    datas.DealMsg(Checkpoint(R"({"0":{"levels":"1","item":2000000000,"weights":[{"type":3001,"weight":5}]}})"));
+    std::vector<NodeType> props;
+    ASSERT_EQ(MapDatas::GetMapConfigData(props, {"1"}), 1);
+    EXPECT_EQ(props.size(), static_cast<std::size_t>(MapDatas::kMaxItems));
+}
+
+TEST(CheckPointCheck, AConfigurationMustNameAHeldChunkInEveryRegion) {
+    const std::vector<std::string> held = {"1", "2", "3"};
+    struct Case {
+        const char* checkpoint;
+        bool ok;
+    } cases[] = {
+        {R"({"0":{"levels":"1,2"},"40":{"levels":"900, 3"}})", true},
+        {R"({"0":{"levels":"1"},"40":{"levels":"900,901"}})", false},  // the board past $40 would be empty
+        {R"({"0":{"levels":"900"}})", false},
+        {R"({"0":{"levels":""}})", false},
+        {R"({"0":{"item":1}})", false},
+        {R"({})", false},
+        {R"([])", false},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(MapDatas::NamesLoadableChunks(common::Json::parse(c.checkpoint), held, why), c.ok) << c.checkpoint;
+        EXPECT_EQ(why.empty(), c.ok) << c.checkpoint;
+    }
+}
+
 TEST_F(CheckPointFixture, LoadNextChunkFailsClearlyWithoutRegionOrSource) {
     NodeManager board;
     EXPECT_FALSE(MapDatas::LoadNextChunk(board, {"1"}, LevelSource::Default()));  // no region "0"

@@ -4,6 +4,7 @@
 // hide behind the same fault on this side.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
@@ -90,6 +91,33 @@ inline std::string FormTokenOf(const std::string& html) {
     at += marker.size();
     return html.substr(at, html.find('"', at) - at);
 }
+
+// Requests offer `cashId` through the player's cash-out page, as the page's
+// own form does; the HTTP status of the form's answer (303 when taken).
+inline int RequestWithdrawal(BackendClient& client, const std::string& userId, const std::string& token,
+                             std::int64_t now, int cashId) {
+    const std::string ts = std::to_string(now);
+    std::map<std::string, std::string> link = {
+        {"user_id", userId}, {"timestamp", ts}, {"signature", Sign(token, {{"timestamp", ts}, {"user_id", userId}})}};
+    std::map<std::string, std::string> form = link;
+    form["form_token"] = FormTokenOf(client.Get("/api/withdraw/verify", link, "", false).text);
+    form["cash_id"] = std::to_string(cashId);
+    form["address"] = "player@example.com";
+    return client.PostForm("/api/withdraw/verify", form, {{"Origin", "null"}}).status;
+}
+
+// A backend configuration from tests/data/server.
+inline server::ServerConfig TestConfig(const std::string& name) {
+    server::ServerConfig config;
+    std::string error;
+    EXPECT_TRUE(server::LoadServerConfigFile(std::string(VEXEL_TEST_DATA_DIR) + "/server/" + name, config, error))
+        << error;
+    return config;
+}
+
+// The configuration of the tests' cash-out cases (tests/data/server/
+// cashout_config.json): a $1 offer, $5 to start with.
+inline server::ServerConfig CashoutConfig() { return TestConfig("cashout_config.json"); }
 
 // A server on free loopback ports with a clock the test moves.
 struct RunningServer {

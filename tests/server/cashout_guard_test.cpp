@@ -10,18 +10,9 @@ namespace {
 using servertest::BackendClient;
 using servertest::RunningServer;
 
-server::ServerConfig CashoutConfig() {
-    server::ServerConfig config;
-    std::string error;
-    EXPECT_TRUE(server::LoadServerConfigFile(std::string(VEXEL_TEST_DATA_DIR) + "/server/cashout_config.json",
-                                             config, error))
-        << error;
-    return config;
-}
-
 class CashoutGuard : public ::testing::Test {
 protected:
-    CashoutGuard() : server(CashoutConfig()) {}
+    CashoutGuard() : server(servertest::CashoutConfig()) {}
 
     void SetUp() override {
         ASSERT_TRUE(server.started) << server.startError;

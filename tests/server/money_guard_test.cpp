@@ -131,19 +131,25 @@ TEST_F(MoneyGuard, TheLoginReportCreditsOnlyThePlayerOfTheAuthorization) {
                             {{"rewards", reports.dump()}, {"udid", udid}, {"timestamp", ts}, {"signature", sig}},
                             authorization, false).body;
     };
-    // No authorization: confirmed (the game clears its store), nothing credited to anyone.
-    Json none = loginReport("device-2", "", Json::array({Shot(1, 3, "90")}));
-    EXPECT_EQ(none["code"], 0) << none.dump();
-    EXPECT_EQ(none["data"]["success_guid"], Json::array({1}));
-    Json forged = loginReport("device-2", "not-a-token", Json::array({Shot(2, 3, "90")}));
-    EXPECT_EQ(forged["data"]["success_guid"], Json::array({2}));
+    // No authorization, a stale or a forged one: refused with the code the
+    // game keeps its reports on (to send them once logged in), nothing
+    // confirmed, nothing credited to anyone.
+    for (const std::string& authorization : {std::string(), std::string("not-a-token"), victim + "x"}) {
+        Json refused = loginReport("device-2", authorization, Json::array({Shot(1, 3, "90")}));
+        EXPECT_EQ(refused["code"], 1002) << refused.dump();
+        EXPECT_FALSE(refused["data"].contains("success_guid")) << refused.dump();
+    }
     EXPECT_EQ(State(victim)["balance"]["chips"], 0);
     EXPECT_EQ(State(victim)["guid"], 0);
+    // Sent again with the player's authorization, the same report is credited.
+    loginReport("device-2", victim, Json::array({Shot(1, 3, "90")}));
+    EXPECT_EQ(State(victim)["balance"]["chips"], 90);
+    EXPECT_EQ(State(victim)["guid"], 1);
 
     // Another player's signature with one's own authorization credits oneself only.
     loginReport("device-2", token, Json::array({Shot(3, 3, "90")}));
     EXPECT_EQ(State()["balance"]["chips"], 90);
-    EXPECT_EQ(State(victim)["balance"]["chips"], 0);
+    EXPECT_EQ(State(victim)["balance"]["chips"], 90);
 }
 
 TEST_F(MoneyGuard, SignedRequestsMustBeDatedWithinFifteenHours) {

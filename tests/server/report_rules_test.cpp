@@ -24,7 +24,7 @@ protected:
         if (!server::ParseRewardReport(json, report, guidKnown, reason)) return false;
         server::ReportContext context;
         context.now = now;
-        bool credited = server::ApplyRewardReport(config, player, report, context, reason);
+        bool credited = server::ApplyRewardReport(config, player, rules, report, context, reason);
         if (why) *why = reason;
         return credited;
     }
@@ -37,6 +37,8 @@ protected:
 
     server::ServerConfig config;
     server::PlayerRecord player;
+    // A player from before the rules were mirrored: shots are judged alone.
+    server::RuleState rules = server::RuleState::Parse("");
     std::int64_t now = 1'800'000'000;
 };
 

@@ -17,6 +17,7 @@
 
 #include "backend_client.hpp"
 #include "postgres_cluster.hpp"
+#include "sqlite_query.hpp"
 #include "server/migrations.hpp"
 #include "server/storage.hpp"
 
@@ -74,17 +75,7 @@ protected:
     }
     std::string Query(const std::string& sql) const {
         if (GetParam() == Kind::Postgres) return PostgresCluster::Shared().Query(db, sql);
-        sqlite3* conn = nullptr;
-        std::string value;
-        if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
-                sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
-                value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            sqlite3_finalize(stmt);
-        }
-        sqlite3_close(conn);
-        return value;
+        return servertest::SqliteValue(db, sql);
     }
 
     std::int64_t AddPlayer(server::Storage& storage, const std::string& udid) {
@@ -120,7 +111,7 @@ TEST_P(Store, ConcurrentTransactionsAreDurableWhenRunReturnsAndFailAlone) {
                     player.id = session.InsertPlayer(player);
                     player.chips = Micros::Whole(10);
                     session.UpdatePlayer(player);
-                    session.InsertEvent(player.id, "test", "{}", 1);
+                    session.InsertEvent(player.id, "test", "{}", 1, 1000);
                     // Every third request fails after writing: none of its writes may stay.
                     if (i % 3 == 0) throw std::runtime_error("refused");
                 });
@@ -214,7 +205,6 @@ TEST_P(Store, AReportRacingThroughTwoStoresIsKeptOnce) {
                     report.playerId = id;
                     report.guid = guid;
                     report.credited = true;
-                    report.body = "{}";
                     session.InsertReport(report);
                     inserted = true;
                 });
@@ -246,7 +236,6 @@ TEST_P(Store, AReportRequestFindsItsPlayerAndTheReportsKeptBefore) {
             server::ReportRecord report;
             report.playerId = owner;
             report.guid = guid;
-            report.body = "{}";
             session.InsertReport(report);
         }
     });
@@ -299,7 +288,6 @@ TEST_P(Store, AReportRequestFindsItsPlayerAndTheReportsKeptBefore) {
                     server::ReportRecord report;
                     report.playerId = player->id;
                     report.guid = guid;
-                    report.body = "{}";
                     session.InsertReport(report);
                     inserted = true;
                 });
@@ -311,6 +299,21 @@ TEST_P(Store, AReportRequestFindsItsPlayerAndTheReportsKeptBefore) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(kept.load(), kGuids);
     EXPECT_EQ(runs.load(), kThreads * kGuids);
+}
+
+TEST_P(Store, PlayerEventHistoriesKeepTheNewestOfEachKind) {
+    auto storage = Open();
+    ASSERT_TRUE(storage);
+    std::int64_t one = AddPlayer(*storage, "one"), two = AddPlayer(*storage, "two");
+    storage->Run([&](server::StorageSession& session) {
+        for (int i = 0; i < 7; ++i) session.InsertEvent(one, "watch_ad", std::to_string(i), 10 + i, 3);
+        session.InsertEvent(two, "watch_ad", "x", 20, 3);
+        session.InsertEvent(one, "turntable_close", "y", 21, 3);
+    });
+    const std::string mine = "FROM events WHERE player_id = " + std::to_string(one) + " AND kind = 'watch_ad'";
+    EXPECT_EQ(Query("SELECT count(*) " + mine), "3");
+    EXPECT_EQ(Query("SELECT min(payload) " + mine), "4");
+    EXPECT_EQ(Query("SELECT count(*) FROM events"), "5");
 }
 
 TEST_P(Store, KeysAreClaimedOnceAndDeviceHistoriesKeepTheNewest) {

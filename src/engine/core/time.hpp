@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
@@ -31,6 +32,17 @@ public:
 
     static constexpr float kFixedStep = 1.0f / 60.0f;
 
+    // The device's UTC clock, seconds since 1970. Windowed frames read the
+    // wall clock, so a stall, a suspended laptop or a dragged window counts in
+    // full (the frame's delta is clamped; this is not). Stepped runs
+    // (headless, --fixed-step) count on from the wall clock at their start by
+    // the stepped real time, so a replay sees the same seconds every run.
+    static double DeviceClock();
+    // Whether frames are stepped (the engine sets it from its configuration).
+    static void SetStepped(bool stepped);
+    // The wall clock DeviceClock reads; tests set their own (null: the system's).
+    static void SetWallClock(std::function<double()> clock);
+
     // Called by the frame loop once per frame, before anything else runs.
     static void BeginFrame(float realDelta);
     // Back to zero (tests and a fresh engine).
@@ -44,6 +56,9 @@ private:
     static inline std::int64_t s_frame = -1;
     static inline float s_timeScale = 1;
     static inline int s_targetFrameRate = 60;
+    static inline bool s_stepped = false;
+    static inline double s_steppedStart = 0;  // wall clock when stepping began, less the real time then
+    static inline std::function<double()> s_wallClock;
 };
 
 }  // namespace engine

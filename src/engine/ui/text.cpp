@@ -22,16 +22,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// Breaks one line between words so each piece fits maxWidth pixels (a single
-// word wider than that stays whole).
-void WrapLine(const std::string& line, const std::string& face, int px, int maxWidth, std::vector<std::string>& out) {
+// Greedy breaks between words: each piece as long as fits maxWidth pixels
+// (a single word wider than that stays whole).
+std::vector<std::string> BreakGreedy(const std::string& line, const std::string& face, int px, int maxWidth) {
     FontCache& fonts = FontCache::Instance();
-    // The whole line is rendered for the test: it is drawn next when it
-    // fits, as it mostly does, and rendering it measures it as well.
-    if (maxWidth <= 0 || fonts.Render(face, px, line).width <= maxWidth) {
-        out.push_back(line);
-        return;
-    }
+    std::vector<std::string> out;
     std::string current;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -48,9 +43,46 @@ void WrapLine(const std::string& line, const std::string& face, int px, int maxW
         i = j + 1;
     }
     out.push_back(current);
+    return out;
+}
+
+// Breaks one line between words so each piece fits maxWidth pixels, with the
+// pieces as even as the words allow: the narrowest width that still needs no
+// more lines than the greedy breaks at full width. A greedy break leaves a
+// lone word on the last line as often as not, which reads as a mistake.
+void WrapLine(const std::string& line, const std::string& face, int px, int maxWidth, std::vector<std::string>& out) {
+    FontCache& fonts = FontCache::Instance();
+    // The whole line is rendered for the test: it is drawn next when it
+    // fits, as it mostly does, and rendering it measures it as well.
+    if (maxWidth <= 0 || fonts.Render(face, px, line).width <= maxWidth) {
+        out.push_back(line);
+        return;
+    }
+    std::vector<std::string> best = BreakGreedy(line, face, px, maxWidth);
+    const std::size_t count = best.size();
+    int lo = maxWidth / static_cast<int>(count), hi = maxWidth;
+    while (count > 1 && lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        std::vector<std::string> trial = BreakGreedy(line, face, px, mid);
+        bool fits = trial.size() <= count;
+        for (const std::string& piece : trial) fits = fits && fonts.MeasureWidth(face, px, piece) <= mid;
+        if (fits) {
+            best = std::move(trial);
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    out.insert(out.end(), best.begin(), best.end());
 }
 
 }  // namespace
+
+std::vector<std::string> WrapText(const std::string& text, const std::string& face, int px, int maxWidth) {
+    std::vector<std::string> lines;
+    for (const auto& line : SplitLines(text)) WrapLine(line, face, px, maxWidth, lines);
+    return lines;
+}
 
 float Text::PreferredWidth() const {
     float widest = 0;
@@ -72,8 +104,7 @@ void Text::DrawGraphic(DrawContext& ctx) {
     const int wrapWidth = m_wrap ? static_cast<int>(r.w * scale) : 0;
     if (m_layout.pixelSize != px || m_layout.wrapWidth != wrapWidth || m_layout.text != m_text ||
         m_layout.font != m_font) {
-        m_layout.lines.clear();
-        for (const auto& line : SplitLines(m_text)) WrapLine(line, m_font, px, wrapWidth, m_layout.lines);
+        m_layout.lines = WrapText(m_text, m_font, px, wrapWidth);
         m_layout.rendered.assign(m_layout.lines.size(), {});
         m_layout.lineHeight = fonts.LineHeight(m_font, px);
         m_layout.text = m_text;

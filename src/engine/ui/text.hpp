@@ -21,6 +21,11 @@ enum class TextAnchor {
     LowerLeft, LowerCenter, LowerRight,
 };
 
+// The lines `text` is drawn in at `px` pixels in a box `maxWidth` pixels
+// wide (0: no wrapping): its own lines, each broken between words into
+// pieces of even width; a word wider than the box stays whole.
+std::vector<std::string> WrapText(const std::string& text, const std::string& face, int px, int maxWidth);
+
 class Text : public Graphic {
 public:
     Text() { m_raycastTarget = false; }

@@ -22,6 +22,8 @@
 #include "../e2e_process.hpp"
 #include "common/json.hpp"
 #include "common/request_signature.hpp"
+#include "server/rule_state.hpp"
+#include "server/storage.hpp"
 #include "server/server_config.hpp"
 
 namespace {
@@ -67,6 +69,32 @@ int FirstIndex(const std::vector<int>& v, int x) {
     return -1;
 }
 
+// The backend mirrors the game's points toward prop time from the shots it
+// credits, so the player's account starts two points short of it as the
+// game's preferences do: created under the game's device id, then given the
+// points in the store.
+void StartShortOfPropTime(int port, const std::string& dir) {
+    const std::string udid = "0e2e0000-0000-4000-8000-00000000e2e0";
+    std::ofstream(dir + "/game/advertising_id.txt") << udid << "\n";
+    common::RequestArgs args = {{"udid", udid}, {"timestamp", std::to_string(std::time(nullptr))}, {"version", "3"}};
+    common::SignRequestArgs(args, "", kKey);
+    httplib::Client http("127.0.0.1", port);
+    auto res = http.Post("/api/user/guest", httplib::Params(args.begin(), args.end()));
+    ASSERT_TRUE(res && Json::parse(res->body)["code"] == 0) << (res ? res->body : "no answer");
+
+    std::string error;
+    auto store = server::OpenSqliteStorage(dir + "/server.db", error);
+    ASSERT_TRUE(store) << error;
+    store->Run([&](server::StorageSession& session) {
+        auto player = session.FindPlayerByUdid(udid);
+        ASSERT_TRUE(player);
+        server::RuleState rules = server::RuleState::Parse(player->rulesJson);
+        rules.propPoints = 98;
+        player->rulesJson = rules.Dump();
+        session.UpdatePlayer(*player);
+    });
+}
+
 TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
     const std::string dir = (fs::temp_directory_path() / ("vexel-e2e-economy-" + std::to_string(::getpid()))).string();
     fs::remove_all(dir);
@@ -100,6 +128,8 @@ TEST(EconomyFlow, BallsRunOutPropTimeRunsAndTheBackendHoldsWhatTheGameShowed) {
     const int port = PortOf(gameLine);
     const std::string url = "http://127.0.0.1:" + std::to_string(port);
     const std::string generalUrl = "http://127.0.0.1:" + std::to_string(PortOf(generalLine));
+    StartShortOfPropTime(port, dir);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     const std::string frames = std::to_string(60 + 105 * scripted + 800);
     Child game({VEXEL_GAME_BIN, "--headless", "--seed", "3", "--frames", frames, "--data-dir", dir + "/game", "--trace",

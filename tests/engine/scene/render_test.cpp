@@ -443,5 +443,39 @@ TEST_F(RenderTest, TextWrapsBetweenWordsInsideItsRectangle) {
     for (int y = 0; y < 1920; ++y) EXPECT_EQ(Rgb(frame.Pixel(540 + 160, y)), 0u) << "nothing right of the box, row " << y;
 }
 
+TEST_F(RenderTest, WrappedLinesComeOutEvenNeverOneWordAlone) {
+    engine::FontCache& fonts = engine::FontCache::Instance();
+    struct Case {
+        std::string text;
+        int extra;  // pixels of room past the whole text less its last word
+    };
+    // Boxes just too narrow for the whole sentence: a greedy break would
+    // leave the last word on a line of its own.
+    const Case cases[] = {{"Pop bubbles to fill the lucky wheel today", 4},
+                          {"You need 4,991,660 more coins", 2},
+                          {"Tip: bounce shots off the walls to reach tricky spots and earn more", 10}};
+    for (const Case& c : cases) {
+        const std::string head = c.text.substr(0, c.text.rfind(' '));
+        const int box = fonts.MeasureWidth("Bold", 40, head) + c.extra;
+        const std::vector<std::string> lines = engine::WrapText(c.text, "Bold", 40, box);
+        ASSERT_GE(lines.size(), 2u) << c.text;
+        std::string joined;
+        int widest = 0, narrowest = box;
+        for (const std::string& line : lines) {
+            EXPECT_NE(line.find(' '), std::string::npos) << "a word alone: \"" << line << "\" in " << c.text;
+            const int w = fonts.MeasureWidth("Bold", 40, line);
+            EXPECT_LE(w, box) << line;
+            widest = std::max(widest, w);
+            narrowest = std::min(narrowest, w);
+            joined += (joined.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(joined, c.text) << "no word lost or moved";
+        EXPECT_LT(widest - narrowest, widest / 2) << c.text;
+    }
+    // What fits stays on one line, and a word wider than the box stays whole.
+    EXPECT_EQ(engine::WrapText("Redeem", "Bold", 40, 1000), std::vector<std::string>{"Redeem"});
+    EXPECT_EQ(engine::WrapText("Redeem now", "Bold", 40, 10), (std::vector<std::string>{"Redeem", "now"}));
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -71,10 +71,10 @@ TEST_F(Flow, OnlyAShotOfSevenOrMoreAsksTheLuckChance) {
     EXPECT_EQ(stats.DestoryBlockCount, 13);
 }
 
-TEST_F(Flow, AWinIsNotOfferedWhereThePrizeTablesHaveNoAnswer) {
+TEST_F(Flow, WhereThePrizeTablesHaveNoAnswerTheLuckIsNeitherDrawnNorSpent) {
     engine::Preferences::SetFloat(economy::RateHelper::KEY, 30);
     EXPECT_FALSE(game.UploadRewardInfo(7, 3));  // no tables configured
-    EXPECT_EQ(engine::Preferences::GetFloat(economy::RateHelper::KEY, -1), 0);  // the chance was still drawn
+    EXPECT_EQ(engine::Preferences::GetFloat(economy::RateHelper::KEY, -1), 30);  // kept for a wheel that can show
     EXPECT_EQ(uploads.size(), 1u);
 }
 

@@ -132,7 +132,7 @@ TEST_F(PropTime, TheTurntableLuckChanceGrowsWithEveryMissAndResetsOnAWin) {
         int count;
         float luck;
         int chance;
-    } cases[] = {{7, 3, 254}, {7, 0, 62}, {20, 3, 491}, {7, 10, 6841}};
+    } cases[] = {{7, 3, 254}, {7, 0, 62}, {20, 3, 491}, {7, 10, 6841}, {7, 1e6f, 2147483647}};
     for (const auto& c : cases) EXPECT_EQ(RateHelper::Chance(c.count, c.luck), c.chance) << c.count << " " << c.luck;
     engine::Preferences::SetFloat(RateHelper::KEY, 0);
     int misses = 0;

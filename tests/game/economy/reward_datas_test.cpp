@@ -100,6 +100,47 @@ TEST_F(RewardTables, TheShowListPutsThePrizeFirstAndRepeatsNoDecoyUntilTheWeight
     EXPECT_GE(prizes.size(), 3u);  // the rounds covered prizes with and without show weight
 }
 
+TEST_F(RewardTables, EntriesWithNonFiniteNegativeOrHugeFiguresAreLeftOut) {
+    struct Case {
+        const char* key;
+        common::Json value;
+    } cases[] = {
+        {"amount", "nan"}, {"amount", "inf"}, {"amount", 1e39},  // a float infinity on the wheel
+        {"amount", "1e30"}, {"amount", -5},   {"create_weight", -1},
+        {"show_weight", 1e7}, {"type", 1e10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value.dump());
+        common::Json entry = Entry(2, 100, 1, 1);
+        entry[c.key] = c.value;
+        economy::OriginalReward record;
+        std::string error;
+        EXPECT_FALSE(economy::OriginalReward::FromJson(entry, record, error));
+        EXPECT_FALSE(error.empty());
+        economy::OriginalFixedReward fixed;
+        if (std::string(c.key) == "amount") {
+            EXPECT_FALSE(economy::OriginalFixedReward::FromJson(entry, fixed, error));
+        }
+    }
+    economy::OriginalReward record;
+    std::string error;
+    EXPECT_TRUE(economy::OriginalReward::FromJson(Entry(2, 1e12f, 0, 0), record, error)) << error;
+}
+
+// Each login hands over its fixed list; a conversation tried again hands over
+// the same one, which must not queue the prizes a second time.
+TEST_F(RewardTables, EachFixedListReplacesTheQueue) {
+    Configure();
+    common::InnerMsg fixed(common::Json{{"2", {{{"type", 2}, {"amount", 800}, {"fixed_num", 1}}}}});
+    fixed.msgType = common::InnerMessageType::FixedAward;
+    RewardDatas datas;
+    datas.DealMsg(fixed);
+    datas.DealMsg(fixed);
+    EXPECT_EQ(RewardDatas::GetAReward(10, RewardGetterSource::turntable)->step, 1);
+    RewardDatas::ReleaseFixedReward(RewardGetterSource::turntable);
+    EXPECT_EQ(RewardDatas::GetAReward(10, RewardGetterSource::turntable)->step, 0) << "queued once";
+}
+
 TEST_F(RewardTables, AFixedPrizeIsGivenUntilReleasedWhileDecoysComeFromTheSection) {
     Configure();
     common::InnerMsg fixed(common::Json{{"2", {{{"type", 1}, {"amount", 5}, {"level", 3}, {"fixed_num", 1}},
@@ -143,8 +184,8 @@ TEST_F(RewardTables, PrizesShowTheirAmountsAndIconsByKind) {
         const char* icon;
     } cases[] = {
         {RewardCategory::chip, 1234, economy::RewardLevel::none, "1,234", "chip_icon"},
-        {RewardCategory::money, 0.5f, economy::RewardLevel::level2, "$0.5", "money_level2_icon"},
-        {RewardCategory::money, 2.0f, economy::RewardLevel::none, "$2", "money_icon"},
+        {RewardCategory::money, 0.5f, economy::RewardLevel::level2, "$0.50", "money_level2_icon"},
+        {RewardCategory::money, 2.0f, economy::RewardLevel::none, "$2.00", "money_icon"},
         {RewardCategory::fruit7, 3, economy::RewardLevel::none, "+3", "fruit7_icon"},
         {RewardCategory::ball, 10, economy::RewardLevel::none, "10", "ball_icon"},
     };

@@ -2,6 +2,9 @@
 // large figures.
 #include "economy/statistic_modul.hpp"
 
+#include <cmath>
+#include <cstdint>
+
 #include "common/number_format.hpp"
 #include "economy/fruit_data.hpp"
 #include "economy/sl_long_int_helper.hpp"
@@ -45,6 +48,54 @@ TEST_F(Balances, AMalformedBalanceKeepsWhatWasStored) {
     stats.DealMsg(Msg(common::InnerMessageType::Balance, {{"money", "1"}}));
     EXPECT_EQ(stats.Coin().CurrentCurrency(), 10);
     EXPECT_EQ(stats.Dollar().CurrentMicros(), 0);
+}
+
+TEST_F(Balances, AmountsStayWithinATrillionAndNoSumOverflows) {
+    using economy::kMaxMicros;
+    using economy::Micros;
+    struct Parse {
+        const char* text;
+        bool ok;
+        Micros micros;
+    } parses[] = {
+        {"0.01", true, 10'000},
+        {"1e3", true, 1'000'000'000},
+        {"1000000000000", true, kMaxMicros},
+        {"1000000000000.000001", false, 0},
+        {"10000000000000", false, 0},            // a login balance of 1e13
+        {"9223372036854775807", false, 0},       // would multiply past 64 bits
+        {"99999999999999999999999", false, 0},
+        {"1e30", false, 0},
+        {"-1e13", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
+        {"0x10", false, 0},
+    };
+    for (const auto& p : parses) {
+        Micros m = -1;
+        EXPECT_EQ(economy::ParseMicros(p.text, m), p.ok) << p.text;
+        if (p.ok) EXPECT_EQ(m, p.micros) << p.text;
+    }
+    EXPECT_EQ(economy::ToMicros(1e30), kMaxMicros);
+    EXPECT_EQ(economy::ToMicros(-1e30), -kMaxMicros);
+    EXPECT_EQ(economy::ToMicros(std::nan("")), 0);
+    EXPECT_EQ(economy::ToMicros(INFINITY), kMaxMicros);
+    EXPECT_EQ(economy::AddClamped(INT64_MAX, INT64_MAX), kMaxMicros);
+    EXPECT_EQ(economy::AddClamped(INT64_MIN, -1), -kMaxMicros);
+
+    // A balance at the top takes a shot's coins and a 1e30 prize and stays there.
+    stats.ChangeCurrencyToMicros(CurrencyType::chip, INT64_MAX, 0);
+    stats.AddCurrency(CurrencyType::chip, 130, 0);
+    stats.AddCurrency(CurrencyType::chip, 1e30f, 0);
+    EXPECT_EQ(stats.Coin().CurrentMicros(), kMaxMicros);
+    EXPECT_EQ(common::FormatN0(economy::FromMicros(stats.Coin().CurrentMicros())), "1,000,000,000,000");
+
+    // Out-of-range and negative login balances are refused like unreadable ones.
+    stats.ChangeCurrencyToMicros(CurrencyType::chip, 5'000'000, 0);
+    for (const char* bad : {"1e13", "-3", "nan"}) {
+        stats.DealMsg(Msg(common::InnerMessageType::Balance, {{"chips", bad}, {"money", "1"}}));
+        EXPECT_EQ(stats.Coin().CurrentMicros(), 5'000'000) << bad;
+    }
 }
 
 TEST_F(Balances, DollarAwardsAddUpExactly) {
@@ -104,6 +155,15 @@ TEST_F(Balances, TheFruitCountIsTheKindsOwnedAndAnUnknownFruitChangesNothing) {
     EXPECT_EQ(Arg<std::string>(Sent(UICommands::RefreshAllFruitNum).back(), 0), "3");
     EXPECT_FALSE(fruits.AddFruitNum(economy::RewardCategory::fruit9, 1));
     EXPECT_EQ(fruits.fruitDic.size(), 3u);
+
+    // Counts outside 0 to a trillion read as none, and no prize passes the top.
+    fruits.DealMsg(Msg(common::InnerMessageType::Fruit,
+                       {{"2001", "9223372036854775807"}, {"2002", -4}, {"2005", 1'000'000'000'000LL}}));
+    EXPECT_EQ(Arg<std::string>(Sent(UICommands::RefreshAllFruitNum).back(), 0), "1");
+    EXPECT_TRUE(fruits.AddFruitNum(economy::RewardCategory::fruit1, 1e30f));
+    EXPECT_TRUE(fruits.AddFruitNum(economy::RewardCategory::fruit5, 5));
+    EXPECT_EQ(fruits.fruitDic["2001"], 1'000'000'000'000LL);
+    EXPECT_EQ(fruits.fruitDic["2005"], 1'000'000'000'000LL);
 }
 
 TEST(BigNumbers, TextsOfLargeFigures) {

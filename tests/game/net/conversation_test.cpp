@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "board/map_datas.hpp"
+#include "economy/reward_datas.hpp"
 #include "net/inner_message_center.hpp"
 #include "net/reporter.hpp"
 #include "support/file_dealer.hpp"
 #include "ui/ui_args.hpp"
 #include "ui/ui_command_registry.hpp"
+#include "ui/ui_layer_modules.hpp"
 
 namespace {
 
@@ -198,6 +201,179 @@ TEST_F(Conversation, TheVersionReplyDecidesWhetherToGoOn) {
         EXPECT_EQ(updates, c.updates);
         EXPECT_EQ(SeenOn("/api/user/guest").size(), c.loggedIn ? 1u : 0u);
     }
+}
+
+TEST_F(Conversation, SkippingAnOptionalUpdateGoesOnToTheLoginReportAndTheBoard) {
+    net::Reporter::AddReportArg(net::ReportArg{5, 1, Json::array(), 1, 0});
+    Server().Answer("/api/upgrade/check", [body = Envelope(0, {{"upgrade", 3}, {"version", "1.2"}})](const Seen&) {
+        return Answer{200, body};
+    });
+    Start();
+    EXPECT_EQ(updates, (std::vector<bool>{false}));
+    EXPECT_TRUE(SeenOn("/api/reward/login_handle").empty()) << "the offer waits for the player";
+    EXPECT_EQ(started, 0);
+
+    ui::NoticeModul layer;  // the update dialog's "Later" calls its layer
+    layer.IngroeUpdateEvent();
+    Settle();
+    ASSERT_EQ(SeenOn("/api/reward/login_handle").size(), 1u);
+    EXPECT_EQ(SeenOn("/api/user/guest").size(), 1u);
+    EXPECT_EQ(SeenOn("/api/config/get").size(), 1u);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(Log().find("no login report to send"), std::string::npos);
+}
+
+TEST_F(Conversation, EveryFailedBallRefillTakesTheRingDownAndSaysWhy) {
+    std::vector<bool> ring;
+    ui::UICommandRegistry::Register(UICommands::GlobalLoading, [&ring](const ui::UIArgs& args) {
+        ring.push_back(args.Get<bool>(0).value_or(true));
+    });
+    int refills = 0;
+    InnerMessageCenter::Links().AddHealthByAd = [&refills] { ++refills; };
+    Start();
+    const Answer answers[] = {
+        {200, Envelope(1007, nullptr, "no refills left today")},  // refused
+        {500, "down"},                                            // undelivered
+        {200, "not json"},                                        // unreadable
+    };
+    for (const Answer& a : answers) {
+        SCOPED_TRACE(a.body);
+        ring.clear();
+        notices.clear();
+        Server().Answer("/api/ad/add_healthy_by_watch_ad", [a](const Seen&) { return a; });
+        center->WatchVideoAddHealth();
+        Settle();
+        EXPECT_EQ(ring, (std::vector<bool>{false}));
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0], ui::TextGetter::Get(InnerMessageCenter::kRefillFailedTextId));
+    }
+    EXPECT_EQ(refills, 0);
+
+    ring.clear();
+    Server().Answer("/api/ad/add_healthy_by_watch_ad", [](const Seen&) { return Answer{200, Envelope(0, nullptr)}; });
+    center->WatchVideoAddHealth();
+    Settle();
+    EXPECT_EQ(ring, (std::vector<bool>{false}));
+    EXPECT_EQ(refills, 1);
+}
+
+// Try again after a configuration that failed runs the login a second time:
+// its fixed prizes must be queued once, and a login reply that fails half-way
+// applies nothing that the retry would apply again.
+TEST_F(Conversation, ARetriedConversationQueuesTheFixedPrizesOnceAndAppliesTheLoginWhole) {
+    economy::RewardDatas::ResetForTests();
+    economy::RewardDatas rewards;
+    InnerMessageCenter::RegisterInnerMsgDealer(common::InnerMessageType::FixedAward, &rewards);
+    std::vector<int> order;
+    Dealer dealer(&order);
+    InnerMessageCenter::RegisterInnerMsgDealer(common::InnerMessageType::Balance, &dealer);
+    Json login = LoginData("tok-guest");
+    login["fixed_reward"] = {{"2", {{{"type", 2}, {"amount", 800}, {"fixed_num", 1}},
+                                    {{"type", 1}, {"amount", 0.5}, {"fixed_num", 2}}}}};
+    Json halfLogin = login;
+    halfLogin.erase("fruits");  // the last key read
+    Server().Answer("/api/user/guest", [body = Envelope(0, halfLogin)](const Seen&) { return Answer{200, body}; });
+    Start();
+    ASSERT_TRUE(center->Stopped());
+    EXPECT_TRUE(order.empty()) << "no balance from a reply that was refused";
+    EXPECT_EQ(util->GetAuthorization(), "");
+    EXPECT_EQ(engine::Preferences::GetString("user_id", "none"), "none");
+
+    // The login goes through; the configuration fails; the player tries again.
+    Server().Answer("/api/user/guest", [body = Envelope(0, login)](const Seen&) { return Answer{200, body}; });
+    Server().Answer("/api/config/get", [](const Seen&) { return Answer{200, Envelope(1004, nullptr, "down")}; });
+    retry();
+    Settle();
+    ASSERT_TRUE(center->Stopped());
+    Backend();
+    Server().Answer("/api/user/guest", [body = Envelope(0, login)](const Seen&) { return Answer{200, body}; });
+    util->SetAuthorization("");
+    retry();
+    Settle();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(order.size(), 2u) << "one balance per login reply applied";
+
+    std::vector<int> steps;
+    economy::Reward prize;
+    while (economy::RewardDatas::GetAFixedReward(economy::RewardGetterSource::turntable, prize)) {
+        steps.push_back(prize.step);
+        economy::RewardDatas::ReleaseFixedReward(economy::RewardGetterSource::turntable);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+    economy::RewardDatas::ResetForTests();
+}
+
+TEST_F(Conversation, LoginAndConfigurationFiguresOutsideTheirRangesAreRefused) {
+    struct Case {
+        const char* what;
+        Json login;  // merged into the login reply
+        Json config; // merged into the configuration reply
+        bool stops;
+    };
+    const Case cases[] = {
+        {"a balance of 1e13", {{"balance", {{"chips", 1e13}, {"money", 0}}}}, Json::object(), true},
+        {"a negative balance", {{"balance", {{"chips", "5"}, {"money", "-0.5"}}}}, Json::object(), true},
+        {"a NaN balance", {{"balance", {{"chips", "nan"}, {"money", "1"}}}}, Json::object(), true},
+        {"balance without money", {{"balance", {{"chips", "5"}}}}, Json::object(), true},
+        {"NaN and infinite rates", {{"rate_a", "nan"}, {"rate_b", "inf"}, {"close_ad_delay", -2}}, Json::object(), false},
+        {"a guid past an int", {{"guid", "2147483648"}}, Json::object(), false},
+        {"NaN and huge coin rates", Json::object(), {{"match_coin", "nan"}, {"fall_coin", 1e39}}, false},
+    };
+    std::vector<float> rates;
+    auto keep = [&rates](float v) { rates.push_back(v); };
+    InnerMessageCenter::Links().SetRateA = keep;
+    InnerMessageCenter::Links().SetRateB = keep;
+    InnerMessageCenter::Links().SetCloseAdDelay = keep;
+    InnerMessageCenter::Links().SetMatchCoin = keep;
+    InnerMessageCenter::Links().SetFallCoin = keep;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server().Reset();
+        Backend();
+        Json login = LoginData("tok-guest");
+        login.erase("guid");
+        login.update(c.login);
+        Json config = ConfigData();
+        config.erase("match_coin");
+        config.update(c.config);
+        Server().Answer("/api/user/guest", [body = Envelope(0, login)](const Seen&) { return Answer{200, body}; });
+        Server().Answer("/api/config/get", [body = Envelope(0, config)](const Seen&) { return Answer{200, body}; });
+        util->SetAuthorization("");
+        notices.clear();
+        started = 0;
+        rates.clear();
+        net::Reporter::SetReportID(7);
+        Start();
+        EXPECT_EQ(center->Stopped(), c.stops);
+        EXPECT_EQ(notices.size(), c.stops ? 1u : 0u);
+        EXPECT_EQ(started, c.stops ? 0 : 1);
+        EXPECT_TRUE(rates.empty()) << "no refused figure was applied";
+        EXPECT_EQ(net::Reporter::ReportID(), 7);
+    }
+}
+
+TEST_F(Conversation, AConfigurationNamingNoLevelChunkTheGameHoldsStopsWithTheOffer) {
+    InnerMessageCenter::Links().CheckLevelChunks = [](const Json& checkpoint, std::string& why) {
+        return BubblesCore::MapDatas::NamesLoadableChunks(checkpoint, {"1", "2", "3"}, why);
+    };
+    Json config = ConfigData();
+    config["checkpoint"] = {{"0", {{"levels", "1,2"}}}, {"40", {{"levels", "900,901"}}}};
+    Server().Answer("/api/config/get", [body = Envelope(0, config)](const Seen&) { return Answer{200, body}; });
+    std::vector<int> order;
+    Dealer dealer(&order);
+    InnerMessageCenter::RegisterInnerMsgDealer(common::InnerMessageType::Checkpoint, &dealer);
+    Start();
+    EXPECT_EQ(started, 0);
+    EXPECT_TRUE(center->Stopped());
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(order.empty()) << "nothing of the refused configuration was published";
+    EXPECT_NE(Log().find("names no level chunk"), std::string::npos);
+
+    config["checkpoint"]["40"]["levels"] = "900,3";
+    Server().Answer("/api/config/get", [body = Envelope(0, config)](const Seen&) { return Answer{200, body}; });
+    retry();
+    Settle();
+    EXPECT_EQ(started, 1);
 }
 
 TEST_F(Conversation, BalanceIsPublishedBeforeTheWholeLogin) {

@@ -87,6 +87,9 @@ TEST_F(General, TheBackendsWorthIsTrackedNeverTheRevenueSent) {
         {R"({"code":0,"data":{"worth":0.5}})", true},
         {R"({"code":0,"data":null})", false},
         {R"({"code":0,"data":{"worth":"lots"}})", false},
+        {R"({"code":0,"data":{"worth":-1e308}})", false},
+        {R"({"code":0,"data":{"worth":"nan"}})", false},
+        {R"({"code":0,"data":{"worth":"1e400"}})", false},
         {"not json", false},
     };
     for (const auto& c : cases) {

@@ -149,6 +149,14 @@ TEST_F(ReporterTest, SurvivesARestartInOrderAndKeepsTheFirstOfADuplicateGuid) {
     EXPECT_EQ(net::Reporter::NextReportID(), 13);
     net::Reporter::SetReportID(40);
     EXPECT_EQ(net::Reporter::NextReportID(), 41);
+
+    // Ids stay inside their range whatever the login or the file says.
+    net::Reporter::SetReportID(2147483647);
+    EXPECT_EQ(net::Reporter::ReportID(), net::Reporter::kMaxReportID);
+    EXPECT_EQ(net::Reporter::NextReportID(), net::Reporter::kMaxReportID);
+    net::Reporter::SetReportID(-5);
+    net::Reporter::AddReportArg(Report(2147483647, 1));  // a damaged file's guid
+    EXPECT_EQ(net::Reporter::NextReportID(), 13);
 }
 
 TEST_F(ReporterTest, ABadEntryStopsLoadingButKeepsWhatCameBefore) {

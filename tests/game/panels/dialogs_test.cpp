@@ -1,9 +1,11 @@
 // Menu, settings, the rating dialog, the update dialog and the fever summary.
 #include "engine/preferences.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "panels/evaluate_panel.hpp"
 #include "panels/fever_panel.hpp"
+#include "panels/panel_kit.hpp"
 #include "panels/menu_panel.hpp"
 #include "panels/panel_addresses.hpp"
 #include "panels/setting_panel.hpp"
@@ -26,12 +28,13 @@ TEST_F(PanelsTest, TheFeverSummaryShowsItsFiguresAndClosesByItself) {
     UIManager& mgr = Boot();
     engine::GameObject* fever = mgr.secondUI->feverPanel;
     ASSERT_NE(fever, nullptr);
-    UIManager::CallUICmd(UICommands::ShowFeverPanel, {std::string("1200"), std::string("300"), std::string("0.35")});
+    UIManager::CallUICmd(UICommands::ShowFeverPanel, {std::string("1180"), std::string("12300"), std::string("0.35")});
     EXPECT_TRUE(Shown(fever));
     EXPECT_TRUE(MaskControl());
-    EXPECT_EQ(TextOf(fever, "root/panel/Score"), "Score: 1200");
-    EXPECT_EQ(TextOf(fever, "root/panel/Coin/Text"), "300");
-    EXPECT_EQ(TextOf(fever, "root/panel/Money/Text"), "0.35");
+    // Counts grouped as the top bar shows them, dollars with their sign.
+    EXPECT_EQ(TextOf(fever, "root/panel/Score"), panels::GameText(33003, std::string("1,180")));
+    EXPECT_EQ(TextOf(fever, "root/panel/Coin/Text"), "12,300");
+    EXPECT_EQ(TextOf(fever, "root/panel/Money/Text"), "$0.35");
     StepSeconds(2.4f);
     EXPECT_TRUE(Shown(fever));
     StepSeconds(0.35f);
@@ -92,6 +95,13 @@ TEST_F(PanelsTest, TheSoundSwitchFlipsTheSoundAndSlidesItsHandle) {
     StepSeconds(0.3f);
     engine::GameObject* rest = audio->EffectSwitch() ? settings->onpos : settings->offpos;
     EXPECT_FLOAT_EQ(settings->handle->LocalPosition().x, rest->LocalPosition().x);
+    // The loudspeaker says which way the switch stands, both ways round.
+    for (int flip = 0; flip < 2; ++flip) {
+        const std::string want = audio->EffectSwitch() ? "icon_sound" : "icon_sound_off";
+        ASSERT_NE(settings->soundIcon->GetSprite(), nullptr);
+        EXPECT_EQ(settings->soundIcon->GetSprite()->Name(), want);
+        settings->audioBtn->Click();
+    }
 
     panels::PanelAddresses::termsUrl = "https://example.org/terms";
     panels::PanelAddresses::privacyUrl = "https://example.org/privacy";
@@ -171,6 +181,8 @@ TEST_F(PanelsTest, AnOptionalUpdateCanBeSkippedAndAForcedOneCannot) {
     EXPECT_TRUE(Shown(dialog, "root/panel/CancleRedBtn"));
     EXPECT_TRUE(Shown(dialog, "root/panel/UpdateBtn"));
     EXPECT_FALSE(Shown(dialog, "root/panel/UpdateBtn2"));
+    EXPECT_EQ(TextOf(dialog, "root/panel/title_text"), panels::GameText(33006));
+    EXPECT_EQ(TextOf(dialog, "root/panel/update_tips"), panels::GameText(33007));
     ButtonAt(dialog, "root/panel/CancleRedBtn")->Click();
     EXPECT_FALSE(Shown(dialog));
     EXPECT_EQ(engine::Preferences::GetString("Vexel_Update", ""), "1.4.0");
@@ -180,6 +192,8 @@ TEST_F(PanelsTest, AnOptionalUpdateCanBeSkippedAndAForcedOneCannot) {
     EXPECT_FALSE(Shown(dialog, "root/panel/CancleRedBtn"));
     EXPECT_FALSE(Shown(dialog, "root/panel/UpdateBtn"));
     EXPECT_TRUE(Shown(dialog, "root/panel/UpdateBtn2"));
+    EXPECT_EQ(TextOf(dialog, "root/panel/title_text"), panels::GameText(33004)) << "its own wording, not the offer's";
+    EXPECT_EQ(TextOf(dialog, "root/panel/update_tips"), panels::GameText(33005));
     StepSeconds(0.5f);
     EXPECT_TRUE(opened.empty()) << "the store opens on a press, not while the dialog is up";
     ButtonAt(dialog, "root/panel/CancleGrayBtn")->Click();

@@ -10,7 +10,6 @@
 #include "panels/float_award.hpp"
 #include "panels/top_bar.hpp"
 #include "panels_fixture.hpp"
-#include "ui/ui_base_element.hpp"
 
 namespace paneltest {
 namespace {
@@ -19,11 +18,6 @@ using economy::CurrencyType;
 using economy::RewardCategory;
 using ui::UICommands;
 using ui::UIManager;
-
-class BallCounter : public ui::UIBaseElement {
-public:
-    void InitElement(engine::GameObject*) override {}
-};
 
 class TopBarTest : public PanelsTest {
 protected:
@@ -52,15 +46,17 @@ TEST_F(TopBarTest, BalancesShowAtOnceOrCountUpInTheirFormats) {
 
     UIManager::CallUICmd(UICommands::RefreshHUDTopBar, {CurrencyType::money, 1.5f, 0.2f, 1.0f});
     Step();
-    const float first = std::stof(b.dollarText->GetText());
+    // Dollars read with their sign and cents as they count up.
+    ASSERT_EQ(b.dollarText->GetText().substr(0, 1), "$");
+    const float first = std::stof(b.dollarText->GetText().substr(1));
     EXPECT_GE(first, 1.0f);
     EXPECT_LT(first, 1.1f);
     Step(5);
-    const float middle = std::stof(b.dollarText->GetText());
+    const float middle = std::stof(b.dollarText->GetText().substr(1));
     EXPECT_GT(middle, 1.1f);
     EXPECT_LT(middle, 1.5f);
     StepSeconds(0.2f);
-    EXPECT_EQ(b.dollarText->GetText(), "1.5");
+    EXPECT_EQ(b.dollarText->GetText(), "$1.50");
 
     UIManager::CallUICmd(UICommands::RefreshHUDTopBar, {CurrencyType::chip, 2500.9f, 0.3f, 1000.0f});
     StepSeconds(0.4f);
@@ -68,7 +64,7 @@ TEST_F(TopBarTest, BalancesShowAtOnceOrCountUpInTheirFormats) {
     // Any other currency leaves both texts alone.
     UIManager::CallUICmd(UICommands::RefreshHUDTopBar, {CurrencyType::none, 7.0f, 0.0f, 0.0f});
     EXPECT_EQ(b.coinText->GetText(), "2,500");
-    EXPECT_EQ(b.dollarText->GetText(), "1.5");
+    EXPECT_EQ(b.dollarText->GetText(), "$1.50");
 }
 
 TEST_F(TopBarTest, FruitCountArrivesAfterItsDelay) {
@@ -151,9 +147,9 @@ TEST_F(FloatAwardTest, SlotPrizesShowInTheirKindsFormat) {
         std::any amount;
         std::string shown;
     };
-    const Case cases[] = {{RewardCategory::money, std::string("0.5"), "+0.5"},
-                          {RewardCategory::money, 2.0f, "+2"},
-                          {RewardCategory::chip, std::string("1000"), "+1000"},
+    const Case cases[] = {{RewardCategory::money, std::string("0.5"), "+$0.50"},
+                          {RewardCategory::money, 2.0f, "+$2.00"},
+                          {RewardCategory::chip, std::string("1000"), "+1,000"},
                           {RewardCategory::ball, 10, "+10"},
                           {RewardCategory::fruit7, std::string("3"), "+3"}};
     for (const Case& c : cases) {
@@ -194,21 +190,19 @@ TEST_F(FloatAwardTest, CoinAndDollarLabelsFlyToTheTopBarAndRunTheActionOnce) {
     UIManager::CallUICmd(UICommands::GetFloatAward, {0.0f, 0.02f, ui::UIAction([&done] { ++done; })});
     EXPECT_FALSE(a.coinFloat->ActiveSelf());
     EXPECT_TRUE(a.dollarFloat->ActiveSelf());
-    EXPECT_EQ(a.dollarText->GetText(), "+ 0.02");
+    EXPECT_EQ(a.dollarText->GetText(), "+ $0.02");
     StepSeconds(1.5f);
     EXPECT_EQ(done, 2);
 }
 
-TEST_F(FloatAwardTest, BallParticlesFlyToTheBallCounterNotTheTopBar) {
+// Where a ball prize's particles end is checked on the running board, against
+// the real ball counter (Screens.ABallPrizesParticlesEndOnTheBallCounter).
+TEST_F(FloatAwardTest, MoneyCoinAndFruitParticlesFlyToTheirTopBarIcons) {
     panels::FloatAward& a = Award();
-    auto* ballView = E().CreateObject("BallCount")->AddComponent<BallCounter>();
-    UIManager::Instance()->healthUI = ballView;
     auto* bar = On<panels::TopBar>(UIManager::Instance()->hud->topBar);
-    EXPECT_EQ(a.ParticleTarget(static_cast<int>(RewardCategory::ball)), ballView->gameObject());
     EXPECT_EQ(a.ParticleTarget(static_cast<int>(RewardCategory::money)), bar->moneyImage->gameObject());
     EXPECT_EQ(a.ParticleTarget(static_cast<int>(RewardCategory::chip)), bar->chipImage->gameObject());
     EXPECT_EQ(a.ParticleTarget(static_cast<int>(RewardCategory::fruit3)), bar->fruitImage->gameObject());
-    UIManager::Instance()->healthUI = nullptr;
 }
 
 TEST_F(PanelsTest, TheNewcomerNoticeShowsOncePerDeviceAndDismissesAfterItsHint) {

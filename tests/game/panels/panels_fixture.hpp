@@ -107,6 +107,8 @@ class PanelsTest : public uitest::UITest {
 protected:
     void SetUp() override {
         UITest::SetUp();
+        // The game of an earlier test is gone; so are the dealers it registered.
+        net::InnerMessageCenter::ClearDealersForTests();
         platform::QzUtils::Reset();
         library = std::make_shared<RecordingLibrary>();
         platform::NativeBridge::Install(library);
@@ -125,6 +127,7 @@ protected:
         platform::NativeBridge::Install(nullptr);
         platform::QzUtils::Reset();
         UITest::TearDown();
+        StopOfflineBoard();
     }
 
     // The panel component T on the object the layer made (null when absent).
@@ -148,6 +151,13 @@ protected:
         });
         return mgr;
     }
+    // The offline board as a player starts it (real templates, art, ball
+    // view and shooter), with the fake channel and a message centre behind
+    // the game manager.
+    void StartOfflineBoard();
+    // Clears what the board left in the process (run at tear-down).
+    void StopOfflineBoard();
+    bool m_boardStarted = false;
     void Deliver(common::InnerMessageType type, common::Json data) {
         common::InnerMsg msg(std::move(data));
         msg.msgType = type;

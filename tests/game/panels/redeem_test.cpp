@@ -10,6 +10,7 @@
 #include "engine/preferences.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_view.hpp"
 #include "engine/ui/text.hpp"
@@ -19,6 +20,7 @@
 #include "panels/redeem_panel.hpp"
 #include "panels/transaction_panel.hpp"
 #include "platform/game_components.hpp"
+#include "ui/global_loading_panel.hpp"
 #include "ui/loading_panel.hpp"
 #include "panels_fixture.hpp"
 
@@ -31,12 +33,16 @@ using panels::GiftCardData;
 using ui::UICommands;
 using ui::UIManager;
 
-TEST(CashList, DropsOffersWithoutStockAndAlwaysEndsWithTheFruitOffer) {
+TEST(CashList, DropsOffersWithoutStockOrAFigureAndAlwaysEndsWithTheFruitOffer) {
     common::Json list = common::Json::parse(R"([
         {"id": 1, "in_type": 1, "in_amount": "100", "out_amount": "100", "name": "Card $100", "amount": "999", "icon": "PAYPAL"},
         {"id": 2, "in_type": 2, "in_amount": "5000", "out_amount": "5", "name": "Sold out", "amount": "0", "icon": "MONEY"},
         {"id": "x", "in_type": 1, "in_amount": "1", "out_amount": "1", "name": "Broken", "amount": "5", "icon": "MONEY"},
-        {"id": 4, "in_type": "3", "in_amount": "Fruits", "out_amount": "300", "name": "20 fruits", "amount": "7", "icon": "AMAZON"}])");
+        {"id": 4, "in_type": "3", "in_amount": "Fruits", "out_amount": "300", "name": "20 fruits", "amount": "7", "icon": "AMAZON"},
+        {"id": 5, "in_type": 1, "in_amount": "NaN", "out_amount": "5", "name": "Unpriced", "amount": "5", "icon": "MONEY"},
+        {"id": 6, "in_type": 2, "in_amount": "100", "out_amount": "inf", "name": "Endless", "amount": "5", "icon": "MONEY"},
+        {"id": 7, "in_type": 1, "in_amount": "-5", "out_amount": "1e39", "name": "Negative", "amount": "5", "icon": "MONEY"},
+        {"id": 8, "in_type": 3, "in_amount": "Fruits", "out_amount": "nan", "name": "Fruit NaN", "amount": "5", "icon": "MONEY"}])");
     const std::vector<GiftCardData> offers = panels::RedeemData::ReadCashList(list);
     ASSERT_EQ(offers.size(), 3u);
     EXPECT_EQ(offers[0].name, "Card $100");
@@ -45,6 +51,13 @@ TEST(CashList, DropsOffersWithoutStockAndAlwaysEndsWithTheFruitOffer) {
     EXPECT_EQ(offers[2].cashOutID, 1001);
     EXPECT_EQ(offers[2].name, "25 types of fruits=$ 1000");
     EXPECT_EQ(panels::RedeemData::ReadCashList(common::Json::array()).size(), 1u) << "never an empty card list";
+}
+
+TEST(CashList, ReadsNoMoreOffersThanItsBound) {
+    common::Json list = common::Json::array();
+    for (int i = 0; i < 5000; ++i)
+        list.push_back({{"id", i}, {"in_type", 1}, {"in_amount", "1"}, {"out_amount", "1"}, {"name", "n"}, {"amount", "9"}});
+    EXPECT_EQ(panels::RedeemData::ReadCashList(list).size(), panels::RedeemData::kMaxCashOffers + 1);  // and the fruit card
 }
 
 class RedeemTest : public PanelsTest {
@@ -78,18 +91,26 @@ TEST_F(RedeemTest, EachCardRefusesUntilItsPriceIsCovered) {
     UIManager::CallUICmd(UICommands::RefreshAllFruitNum, {19});
     economy::GameManager::Instance->cash_switch = true;
     UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
-    EXPECT_EQ(TextOf(Card(101)->gameObject(), "amountBack/moneyText"), "19/25");
-    EXPECT_EQ(TextOf(Card(3)->gameObject(), "amountBack/moneyText"), "19/20");
-    EXPECT_EQ(TextOf(Card(1)->gameObject(), "amountBack/moneyText"), "9.5");
-    EXPECT_EQ(TextOf(Card(2)->gameObject(), "amountBack/moneyText"), "1,000");
+    // Each card shows what the player has against what it needs, and its bar
+    // fills by that share.
+    struct Bar {
+        int card;
+        std::string text;
+        float fill;
+    };
+    for (const Bar& b : {Bar{101, "19/25", 0.76f}, Bar{3, "19/20", 0.95f}, Bar{1, "$9.50 / $10", 0.95f},
+                         Bar{2, "1,000 / 5,000", 0.2f}, Bar{102, "Slots", 0.0f}}) {
+        EXPECT_EQ(TextOf(Card(b.card)->gameObject(), "amountBack/moneyText"), b.text) << "card " << b.card;
+        EXPECT_NEAR(Card(b.card)->progress->FillAmount(), b.fill, 1e-4) << "card " << b.card;
+    }
     EXPECT_EQ(TextOf(Card(1)->gameObject(), "outText"), "$10");
 
     struct Case {
         int card;
         std::string notice;
     };
-    for (const Case& c : {Case{1, panels::GameText(30004, std::string("0.5"))},
-                          Case{2, panels::GameText(30003, std::string("4000"))},
+    for (const Case& c : {Case{1, panels::GameText(30004, std::string("$0.50"))},
+                          Case{2, panels::GameText(30003, std::string("4,000"))},
                           Case{3, panels::GameText(32001, 1)}, Case{101, panels::GameText(32001, 6)},
                           Case{102, panels::GameText(32003)}}) {
         notices.clear();
@@ -109,17 +130,25 @@ TEST_F(RedeemTest, EachCardRefusesUntilItsPriceIsCovered) {
 }
 
 TEST_F(RedeemTest, AnAffordableCardOpensTheSignedCashOutPage) {
+    // The user id comes from the backend: whatever it holds, it stays inside
+    // its query value and the signature covers it as sent.
+    const std::pair<std::string, std::string> ids[] = {{"77", "77"}, {"a#b&c=d %", "a%23b%26c%3Dd%20%25"}};
     Redeem();
     stats->ChangeCurrencyToValue(CurrencyType::money, 12.25f, 0);
     economy::GameManager::Instance->cash_switch = true;
     UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
-    Card(1)->cardBtn->Click();
-    ASSERT_EQ(opened.size(), 1u);
-    const std::string expected = common::Sha1Hex(util.authorization + "timestamp=" + util.timestamp + "&user_id=" +
-                                                 util.userId + util.signKey, common::HexCase::Lower);
-    EXPECT_EQ(opened[0], util.cashoutPage + "?user_id=77&timestamp=1700000000&signature=" + expected);
-    EXPECT_EQ(expected.size(), 40u);
-    EXPECT_FALSE(Logged(expected, common::LogLevel::Info)) << "the signed address stays out of the log";
+    for (const auto& [userId, encoded] : ids) {
+        SCOPED_TRACE(userId);
+        opened.clear();
+        util.userId = userId;
+        Card(1)->cardBtn->Click();
+        ASSERT_EQ(opened.size(), 1u);
+        const std::string expected = common::Sha1Hex(util.authorization + "timestamp=" + util.timestamp + "&user_id=" +
+                                                     util.userId + util.signKey, common::HexCase::Lower);
+        EXPECT_EQ(opened[0], util.cashoutPage + "?user_id=" + encoded + "&timestamp=1700000000&signature=" + expected);
+        EXPECT_EQ(expected.size(), 40u);
+        EXPECT_FALSE(Logged(expected, common::LogLevel::Info)) << "the signed address stays out of the log";
+    }
 }
 
 TEST_F(RedeemTest, OpenedFromAPanelItLiesJustAboveIt) {
@@ -223,10 +252,27 @@ TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
     Deliver(InnerMessageType::WithdrawHistory, Records(5));
     EXPECT_EQ(shownRows(), 5);
     EXPECT_FALSE(Shown(history->gameObject(), "root/nohistory"));
-    EXPECT_EQ(history->_currentItemList[0]->outText->GetText(), "$10.5 - Cash $10");
+    EXPECT_EQ(history->_currentItemList[0]->outText->GetText(), "$10.50 - Cash $10");
     EXPECT_EQ(history->_currentItemList[0]->infoText->GetText(), "email: player@example.org");
     EXPECT_EQ(history->_currentItemList[3]->statusText->GetText(), "Auditing");
     EXPECT_EQ(history->_currentItemList[4]->statusText->GetText(), "7");
+    // Paid green, the rest (waiting, pending, auditing, unknown) one quiet colour; refused red.
+    using Item = panels::TransactionItem;
+    const common::Color paid = Item::StatusColor(3), refused = Item::StatusColor(4), onItsWay = Item::StatusColor(1);
+    EXPECT_GT(paid.g, paid.r);
+    EXPECT_GT(refused.r, refused.g);
+    for (int status : {2, 103, 7}) EXPECT_EQ(Item::StatusColor(status), onItsWay) << status;
+    EXPECT_NE(paid, onItsWay);
+    EXPECT_EQ(history->_currentItemList[2]->statusBack->GetColor(), paid);
+    EXPECT_EQ(history->_currentItemList[3]->statusBack->GetColor(), onItsWay);
+
+    // Figures that are not amounts read as missing: "$0.00", never "$nan" or "$inf".
+    common::Json odd = Records(3);
+    odd[0]["out_amount"] = "nan";
+    odd[1]["out_amount"] = 1e39;
+    odd[2]["out_amount"] = "-4";
+    Deliver(InnerMessageType::WithdrawHistory, odd);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(history->_currentItemList[i]->outText->GetText(), "$0.00 - Cash $10") << i;
 
     Deliver(InnerMessageType::WithdrawHistory, Records(3));
     EXPECT_EQ(shownRows(), 3);
@@ -235,6 +281,10 @@ TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
     Deliver(InnerMessageType::WithdrawHistory, common::Json::object({{"not", "a list"}}));
     EXPECT_EQ(shownRows(), 0);
     EXPECT_TRUE(Shown(history->gameObject(), "root/nohistory"));
+
+    // A history far longer than any player's gets a row for each record up to the bound.
+    Deliver(InnerMessageType::WithdrawHistory, Records(static_cast<int>(panels::TransactionData::kMaxRows) + 300));
+    EXPECT_EQ(shownRows(), static_cast<int>(panels::TransactionData::kMaxRows));
 }
 
 TEST_F(PanelsTest, TheHistoryScrollsOnlyWhenItsRowsOverflow) {
@@ -293,6 +343,28 @@ TEST_F(PanelsTest, TheExtraBallsDialogOffersAVideoAndStaysWhenNoneIsReady) {
     EXPECT_FALSE(dialog->gameObject()->ActiveSelf());
 }
 
+TEST_F(PanelsTest, ARefillTheBackendRefusesTakesTheRingAndItsMaskDown) {
+    UIManager& mgr = BootWithChannel();
+    auto* dialog = On<panels::GetBallPanel>(mgr.mainUI->getBallPanel);
+    ASSERT_NE(dialog, nullptr);
+    UIManager::CallUICmd(UICommands::GetBallPanelOpen);
+    dialog->getBallBtn->Click();
+    StepSeconds(0.3f);
+    EXPECT_TRUE(Shown(mgr.noticeModul->globalLoadingRing->gameObject()));
+    EXPECT_TRUE(MaskControl()) << "the ring holds every touch while it waits";
+
+    economy::GameManager::Instance->OnPlayRewardVideoResult(platform::ADType::healthAd, true);
+    ASSERT_EQ(util.Count(net::RequestUrl::watchVideoAddHealth), 1);
+    net::QzRequestMsg refused(net::RequestUrl::watchVideoAddHealth);
+    refused.code = 1007;
+    refused.message = "no refills left today";
+    center->DealFailureMessage(refused);
+    StepSeconds(0.3f);
+    EXPECT_FALSE(Shown(mgr.noticeModul->globalLoadingRing->gameObject()));
+    EXPECT_FALSE(MaskControl());
+    EXPECT_EQ(notices, (std::vector<std::string>{panels::GameText(net::InnerMessageCenter::kRefillFailedTextId)}));
+}
+
 TEST_F(PanelsTest, TheFruitAlbumShowsTheCollectionAndReportsEachNewFruitOnce) {
     UIManager& mgr = BootWithChannel();
     auto* album = On<panels::FruitPanel>(mgr.secondUI->fruitPanel);
@@ -301,8 +373,12 @@ TEST_F(PanelsTest, TheFruitAlbumShowsTheCollectionAndReportsEachNewFruitOnce) {
     Deliver(InnerMessageType::Fruit, common::Json::object({{"2003", 4}}));
     UIManager::CallUICmd(UICommands::OpenFruitPanel);
     EXPECT_TRUE(MaskControl());
-    for (std::size_t i = 0; i < 25; ++i)
+    // Owned fruits in full colour, the rest faded.
+    for (std::size_t i = 0; i < 25; ++i) {
         EXPECT_EQ(album->scrollView->cells[i]->numText->GetText(), i == 2 ? "4" : "0") << "cell " << i;
+        EXPECT_FLOAT_EQ(album->scrollView->cells[i]->iconImage->GetColor().a, i == 2 ? 1.0f : panels::FruitCell::UnownedTint.a)
+            << "cell " << i;
+    }
     UIManager::CallUICmd(UICommands::RefreshAllFruitNum, {19});
     EXPECT_EQ(album->numText->GetText(), "19/25");
     EXPECT_EQ(album->hasFruitNum, 19);

@@ -109,7 +109,7 @@ TEST_F(TurntableTest, TheWheelAlwaysStopsWithThePrizeSlotUnderThePointer) {
         ASSERT_TRUE(w.Opened());
         ASSERT_EQ(w.tableViews.size(), 8u);
         EXPECT_EQ(w.prizeSlot, draw.slot);
-        EXPECT_EQ(w.tableViews[static_cast<std::size_t>(draw.slot)]->rewardText->GetText(), "$0.5");
+        EXPECT_EQ(w.tableViews[static_cast<std::size_t>(draw.slot)]->rewardText->GetText(), "$0.50");
         w.turnButton->Click();
         EXPECT_EQ(w.CurrentState(), TurntablePanel::State::Prepared);
         EXPECT_FALSE(w.turnButton->Interactable());
@@ -122,7 +122,13 @@ TEST_F(TurntableTest, TheWheelAlwaysStopsWithThePrizeSlotUnderThePointer) {
         float lastAngle = w.roolPointer->LocalRotationZ();
         float lastStep = 1e9f;
         bool slowing = true;
+        // The won slot lights up as it slows into the pointer's sector, well
+        // before the panel closes, and no other slot does.
+        int litFrames = 0;
         for (int i = 0; i < 600 && w.CurrentState() == TurntablePanel::State::End; ++i) {
+            for (std::size_t v = 0; v < w.tableViews.size(); ++v)
+                if (static_cast<int>(v) != draw.slot) EXPECT_FALSE(w.tableViews[v]->glow->ActiveSelf()) << "slot " << v;
+            litFrames += w.tableViews[static_cast<std::size_t>(draw.slot)]->glow->ActiveSelf();
             Step();
             const float stepBy = std::fabs(w.roolPointer->LocalRotationZ() - lastAngle);
             slowing = slowing && stepBy <= lastStep + 1e-3f;
@@ -130,6 +136,7 @@ TEST_F(TurntableTest, TheWheelAlwaysStopsWithThePrizeSlotUnderThePointer) {
             lastAngle = w.roolPointer->LocalRotationZ();
         }
         EXPECT_TRUE(slowing) << "the wheel only ever slows down once it eases in";
+        EXPECT_GE(litFrames, 60) << "a second at least of the won slot lit";
         EXPECT_NEAR(w.tmpAngle, w.endAngle, 1.0f);
         EXPECT_NEAR(lastAngle, w.endAngle, 2.0f);
         EXPECT_LE(std::fabs(PrizeOffset()), 21.0f) << "slot " << draw.slot << " jitter " << draw.jitter;

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "common/json.hpp"
+#include "economy/prop_time_progress.hpp"
+#include "engine/core/time.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/software_canvas.hpp"
 #include "engine/services/audio_backend.hpp"
@@ -173,6 +175,31 @@ TEST_F(DesktopLibraryTest, TheCardSwallowsTouchesAndAnEarlyCloseLeavesTheLockShu
     Step(5);
     EXPECT_EQ(closes, (std::vector<std::string>{key + " shut", key + " open"}));
     EXPECT_EQ(E().Audio().MasterVolume(), 1.0f);
+}
+
+// A phone pauses the game while the advert's activity is in front; on the
+// desktop the card does the same, so an advert costs no prop time.
+TEST_F(DesktopLibraryTest, TheCardPausesPropTimeAndGameTimeUntilItCloses) {
+    Make(AdsMode::ask, 2);
+    auto* bar = E().CreateObject("bar")->AddComponent<economy::PropTimeProgress>();
+    bar->EnterShowTime(60);
+    StepSeconds(6);
+    const int before = bar->Value();
+    EXPECT_NEAR(before, 90, 1);
+    const double gameTime = engine::Time::GameTime();
+
+    Do(QzUtils::ACTION_VOID_PLAY_HIGHER_REWARDED, "N;unit");
+    ASSERT_NE(AdvertCard::Showing(), nullptr);
+    StepSeconds(20);
+    EXPECT_EQ(bar->Value(), before) << "prop time stood still behind the card";
+    EXPECT_NEAR(engine::Time::GameTime(), gameTime, 1e-6);
+    EXPECT_TRUE(AdvertCard::Showing()->Earned()) << "the card's own countdown runs on real time";
+
+    AdvertCard::Showing()->CloseButton()->Click();
+    Step();
+    EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+    StepSeconds(6);
+    EXPECT_NEAR(bar->Value(), 80, 1);
 }
 
 TEST_F(DesktopLibraryTest, TheBackKeyClosesTheCardOrTheRequestOnTopAndReachesNothingBelow) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -293,24 +294,34 @@ TEST_F(BoardView, ABubbleWithADollarShowsTheDollarInsteadOfItsCoins) {
     ASSERT_NE(red, nullptr);
     red->DollerAttachment();
     Land(2, 0, NodeType::RED);  // the reds become four
-    // Every award text that comes up over the next second and a half.
+    // Every award label that comes up over the next second and a half, as it
+    // reads last: labels that would overlap add up into one.
     std::vector<std::string> shown;
-    std::set<const ui::AwardEffect*> up;
+    std::map<const ui::AwardEffect*, std::string> up;
     for (int frame = 0; frame < 90; ++frame) {
         Step();
-        std::set<const ui::AwardEffect*> now;
+        std::map<const ui::AwardEffect*, std::string> now;
         for (const auto& root : m_engine->Roots()) {
             std::vector<ui::AwardEffect*> views;
             root->GetComponentsInChildren(views);
-            for (ui::AwardEffect* v : views) {
-                now.insert(v);
-                if (!up.count(v) && v->AwardText()) shown.push_back(v->AwardText()->GetText());
-            }
+            for (ui::AwardEffect* v : views)
+                if (v->AwardText()) now[v] = v->AwardText()->GetText();
         }
+        for (const auto& [view, text] : up)
+            if (!now.count(view)) shown.push_back(text);
         up = now;
     }
-    std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (std::vector<std::string>{"0.01", "10", "10", "10"}));
+    int coins = 0, dollars = 0;
+    for (const std::string& text : shown) {
+        if (text.starts_with("$")) {
+            EXPECT_EQ(text, "$0.01");
+            ++dollars;
+        } else {
+            coins += std::stoi(text);
+        }
+    }
+    EXPECT_EQ(dollars, 1);
+    EXPECT_EQ(coins, 30) << "three reds of 10 coins";
 }
 
 TEST_F(BoardView, ShotThatMatchesNothingIsServedAtOnce) {

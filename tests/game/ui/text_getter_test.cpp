@@ -22,7 +22,7 @@ TEST(TextGetter, MissingKeysShowTheMarkerAndNonDecimalNamesAreSkipped) {
 TEST(TextGetter, ShippedEnglishTableHasEveryKeyTheGameUses) {
     TextGetter::Init();
     const int keys[] = {30001, 30002, 30003, 30004, 30005, 30006, 30007, 30008, 30009, 30010,
-                        30012, 30013, 30014, 30015, 32001, 32002, 32003, 32004, 32005, 32006, 33001};
+                        30012, 30013, 30014, 30015, 30016, 32001, 32002, 32003, 32004, 32005, 32006, 33001};
     for (int key : keys) {
         EXPECT_TRUE(TextGetter::Has(key)) << key;
         EXPECT_FALSE(TextGetter::Get(key).empty()) << key;

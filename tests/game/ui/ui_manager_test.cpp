@@ -153,6 +153,53 @@ TEST_F(UITest, AwardTextsComeFromThePoolAndGoBackAfterHalfASecond) {
     EXPECT_EQ(mgr.uiPool->awardEffectsList.size(), 1u);
 }
 
+TEST_F(UITest, ClearedBubbleAwardsThatWouldOverlapAddUpOrStepAside) {
+    UIManager& mgr = Boot();
+    Step();
+    const auto live = [&] {
+        std::vector<ui::AwardEffect*> views, shown;
+        mgr.worldModul->gameObject()->GetComponentsInChildren<ui::AwardEffect>(views, false);
+        for (ui::AwardEffect* v : views)
+            if (v->gameObject()->ActiveInHierarchy()) shown.push_back(v);
+        return shown;
+    };
+    // Three dropped bubbles of one shot popping close together, the third
+    // after the first has been up for a while: one label, the sum, kept up.
+    mgr.worldModul->ShowClearedAward({0, 2, 0}, 10, false);
+    mgr.worldModul->ShowClearedAward({0.3f, 2.3f, 0}, 10, false);
+    StepSeconds(0.3f);
+    mgr.worldModul->ShowClearedAward({-0.2f, 1.7f, 0}, 10, false);
+    ASSERT_EQ(live().size(), 1u);
+    EXPECT_EQ(live()[0]->AwardText()->GetText(), "30");
+    StepSeconds(0.4f);
+    EXPECT_EQ(live().size(), 1u) << "the last addition keeps it up";
+
+    // Dollars carry their sign, wider than a cell, so side by side
+    // neighbours add up the same way; a coin label where they stand goes
+    // just above them, clear of them. Labels a cell apart that fit stay apart.
+    mgr.worldModul->ShowClearedAward({-3, -2, 0}, 0.01, true);
+    mgr.worldModul->ShowClearedAward({-2.02f, -2, 0}, 0.01, true);
+    mgr.worldModul->ShowClearedAward({-2.5f, -2, 0}, 10, false);
+    mgr.worldModul->ShowClearedAward({3, -2, 0}, 10, false);
+    mgr.worldModul->ShowClearedAward({3.98f, -2, 0}, 10, false);
+    const std::vector<ui::AwardEffect*> now = live();
+    std::vector<std::string> texts;
+    for (ui::AwardEffect* v : now) texts.push_back(v->AwardText()->GetText());
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"$0.02", "10", "10", "10", "30"}));
+    const ui::AwardEffect* dollar = nullptr;
+    const ui::AwardEffect* coin = nullptr;
+    for (ui::AwardEffect* v : now) {
+        if (v->AwardText()->GetText() == "$0.02") dollar = v;
+        if (v->AwardText()->GetText() == "10" && v->gameObject()->Position().x < 0) coin = v;
+    }
+    ASSERT_TRUE(dollar && coin);
+    const float height = coin->AwardText()->FontSize() * std::fabs(coin->AwardText()->gameObject()->LossyScale().x);
+    EXPECT_GE(coin->gameObject()->Position().y - dollar->gameObject()->Position().y, height * 0.99f);
+    StepSeconds(0.6f);
+    EXPECT_TRUE(live().empty());
+}
+
 TEST_F(UITest, APanelOpenedWithASiblingIndexDrawsJustAboveItsOpener) {
     engine::GameObject* layer = E().CreateObject("SecondUI");
     engine::GameObject* redeem = E().CreateObject("Redeem", layer);
