@@ -483,8 +483,20 @@ void FitWindowToDisplay(SDL_Window* window) {
 
 SDL_Window* OpenWindow(const EngineConfig& config) {
     const bool fitDisplay = config.windowWidth <= 0 || config.windowHeight <= 0;
-    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          fitDisplay ? 540 : config.windowWidth, fitDisplay ? 960 : config.windowHeight,
+    int w = config.windowWidth, h = config.windowHeight;
+    if (fitDisplay) {
+        // Opened at the fit of the first display's usable area already, so
+        // the window does not jump; its frame is counted once it exists.
+        w = 540;
+        h = 960;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const PixelBox fit = Letterbox::Fit(usable.w, usable.h).Game();
+            w = fit.w;
+            h = fit.h;
+        }
+    }
+    SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window && fitDisplay) FitWindowToDisplay(window);
     return window;

@@ -19,8 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Kept beside this file (CMake passes absolute source paths).
-const std::string kOggTone = (fs::path(__FILE__).parent_path() / "data" / "tone.ogg").string();
+// Kept beside this file, found from the test data folder CMake names: with
+// ccache's base folder set, __FILE__ is relative to the build folder, and
+// the tests run from another one.
+const std::string kOggTone = (fs::path(VEXEL_TEST_DATA_DIR).parent_path() / "engine" / "services" / "data" / "tone.ogg").string();
 
 void PutU32(std::ofstream& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
