@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/data_folder.hpp"
+#include "app/log_file.hpp"
 #include "app/run.hpp"
 #include "app/settings.hpp"
 #include "common/log.hpp"
@@ -46,8 +48,9 @@ int main(int argc, char** argv) {
         roots.insert(roots.begin(), cmd.assetsDir);
         common::Paths::SetAssetRoots(roots);
     }
+    app::RestrictDataFolder(common::Paths::DataDir());
     const std::string logPath = common::Paths::DataDir() + "/vexel-bubbles.log";
-    if (!common::Log::SetFile(logPath))
+    if (!app::OpenRotatingLog(logPath))
         common::LogWarning("cannot open the log file " + logPath);
 
     common::LogInfo(std::string("vexel-bubbles ") + VEXEL_VERSION + " starting; data folder " +
@@ -62,6 +65,6 @@ int main(int argc, char** argv) {
     const int status = app::Run(cmd, settings);
     // Whatever was stored while the engine shut down.
     engine::Preferences::SaveIfDirty();
-    common::Log::CloseFile();
+    app::CloseRotatingLog();
     return status;
 }

@@ -83,6 +83,13 @@ bool ReadRegion(const std::string& key, const common::Json& value, MapDatas::Che
         error = "\"item\" is negative";
         return false;
     }
+    // Each item is a draw when a chunk loads; a chunk holds a few hundred
+    // bubbles at most, so more props than this could never be placed.
+    if (model.item > MapDatas::kMaxItems) {
+        common::LogWarning("checkpoint: region \"" + key + "\" asks for " + std::to_string(model.item) +
+                           " props a chunk; " + std::to_string(MapDatas::kMaxItems) + " are drawn");
+        model.item = MapDatas::kMaxItems;
+    }
     const auto weights = value.find("weights");
     if (weights == value.end()) return true;
     if (!weights->is_array()) {
@@ -105,7 +112,6 @@ bool ReadRegion(const std::string& key, const common::Json& value, MapDatas::Che
         if (type != static_cast<int>(NodeType::BOMB) && type != static_cast<int>(NodeType::ANY)) continue;
         model.weights.push_back({static_cast<NodeType>(type), weight});
     }
-    (void)key;
     return true;
 }
 

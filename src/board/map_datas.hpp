@@ -33,6 +33,8 @@ public:
         std::vector<CPWeights> weights;
     };
     using CheckPointTable = common::InsertionOrderedMap<std::string, CheckPointModel>;
+    // A region's "item" above this is read as this (real ones ask for 1 or 2).
+    static constexpr int kMaxItems = 100;
 
     // The configuration per region, in the order the backend sent it.
     static CheckPointTable& CheckPoints();

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/log.hpp"
 #include "common/number_format.hpp"
 
 namespace common {
@@ -17,6 +18,18 @@ std::string TextForm(const Json& value) {
         case Json::value_t::null: return "";
         default: return value.dump();
     }
+}
+
+void AppendMember(Json& object, std::string key, Json value) {
+    object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
+std::size_t EntriesToRead(const Json& list, std::size_t max, std::string_view what) {
+    const std::size_t size = list.is_array() || list.is_object() ? list.size() : 0;
+    if (size <= max) return size;
+    Log::Write(LogLevel::Warning, std::string(what) + ": " + std::to_string(size) + " entries; only the first " +
+                                      std::to_string(max) + " are read");
+    return max;
 }
 
 namespace {

@@ -1,7 +1,10 @@
 // The game's log: information, warning and error lines, each a UTF-8 text with
 // a UTC time stamp and its level, written whole to stderr and, once a file is
-// set, to the log file in the data folder. Messages are passed through byte for
-// byte, so multi-byte texts (many log texts are Chinese) are never split.
+// set, to the log file in the data folder. Valid UTF-8 passes whole, so
+// multi-byte texts (many log texts are Chinese) are never split; anything that
+// could break or forge a line (control characters, bytes that are not UTF-8)
+// is written as an escape, because many messages carry outside text (request
+// paths, reply bodies) and one line of the log must stay one record.
 // Thread-safe: pool threads may log; every line is written under one lock.
 #pragma once
 
@@ -10,6 +13,11 @@
 #include <string_view>
 
 namespace common {
+
+// The text as the log writes it: a line break as the two characters \n or \r,
+// any other control byte (C0 but tab, DEL) or a byte that is not part of valid
+// UTF-8 as \xHH, a C1 control as \u00HH. Everything else is returned as is.
+std::string EscapeForLog(std::string_view text);
 
 enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
 

@@ -32,6 +32,19 @@ constexpr int kNoBallNotice = 30002;
 constexpr int kAdNotCompletedNotice = 30010;
 constexpr const char* kOfflineConfig = "config/offline";
 
+// A whole number of the offline configuration's balls, from 0 to a day in
+// seconds (far above any cap or interval); a missing or damaged one is
+// reported with its file and key and reads as 0, so the balls start full.
+long long OfflineBallFigure(const common::Json& balls, const char* key) {
+    constexpr long long kMost = 86400;
+    const auto it = balls.find(key);
+    if (it != balls.end() && it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= kMost)
+        return it->get<long long>();
+    common::LogError(std::string(kOfflineConfig) + ".json: \"physical_strength\"." + key +
+                     " is not a whole number from 0 to " + std::to_string(kMost) + "; 0 is used");
+    return 0;
+}
+
 void Notice(int textKey) { ui::UIManager::CallUICmd(ui::UICommands::ShowNotice, ui::UIArgs{ui::TextGetter::Get(textKey)}); }
 
 }  // namespace
@@ -215,10 +228,14 @@ bool GameManager::StartOffline() {
         return false;
     }
     // Balls full from now on: the stamp lies a whole cap of intervals back.
-    if (healthCenter && config->contains("physical_strength")) {
-        common::Json balls = (*config)["physical_strength"];
-        const long long cap = balls.value("max_physical_strength", 0);
-        const long long interval = balls.value("recovery_interval_time", 0);
+    const auto ballsAt = config->find("physical_strength");
+    if (ballsAt != config->end() && !ballsAt->is_object())
+        common::LogError(std::string(kOfflineConfig) +
+                         ".json: \"physical_strength\" is not an object; the balls keep their defaults");
+    if (healthCenter && ballsAt != config->end() && ballsAt->is_object()) {
+        common::Json balls = *ballsAt;
+        const long long cap = OfflineBallFigure(balls, "max_physical_strength");
+        const long long interval = OfflineBallFigure(balls, "recovery_interval_time");
         healthCenter->_differenceTime = 0;
         balls["dice_lifestamp"] = HealthCenter::DeviceNow() - cap * interval;
         healthCenter->SetHealthData(balls);

@@ -52,7 +52,10 @@ void RewardDatas::ConfigRewardData(RewardGetterSource source, const common::Json
     std::map<int, std::vector<OriginalReward>> entries;
     std::map<int, std::vector<int>> weights;
     std::map<int, std::vector<int>> showWeights;
-    for (const auto& [thresholdKey, list] : normal_reward[key].items()) {
+    const common::Json& sections = normal_reward[key];
+    std::size_t sectionsLeft = common::EntriesToRead(sections, kMaxSections, "reward tables of source " + key);
+    for (const auto& [thresholdKey, list] : sections.items()) {
+        if (sectionsLeft-- == 0) break;
         int threshold = 0;
         if (!ParseThreshold(thresholdKey, threshold) || !list.is_array()) {
             common::LogError("reward tables: section \"" + thresholdKey + "\" of source " + key +
@@ -63,7 +66,10 @@ void RewardDatas::ConfigRewardData(RewardGetterSource source, const common::Json
         auto& e = entries[threshold];
         auto& w = weights[threshold];
         auto& sw = showWeights[threshold];
-        for (const auto& item : list) {
+        const std::size_t count =
+            common::EntriesToRead(list, kMaxSectionEntries, "reward section " + thresholdKey + " of source " + key);
+        for (std::size_t i = 0; i < count; ++i) {
+            const common::Json& item = list[i];
             OriginalReward record;
             std::string error;
             if (!OriginalReward::FromJson(item, record, error)) {

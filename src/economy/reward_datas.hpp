@@ -23,6 +23,10 @@ namespace economy {
 
 class RewardDatas : public common::IInnerMsgDealer {
 public:
+    // What a reward table is read up to: real tables have a handful of
+    // money sections of about ten entries each.
+    static constexpr std::size_t kMaxSections = 100;
+    static constexpr std::size_t kMaxSectionEntries = 1000;
     // Loads the reward-icon atlas.
     void Init();
     // RewardConfig: both turntable sources; FixedAward: the turntable's queue.

@@ -6,6 +6,7 @@
 
 #include "common/json.hpp"
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
 #include "common/reply_number.hpp"
 #include "net/http_helper.hpp"
 #include "net/main_thread.hpp"
@@ -111,7 +112,7 @@ void GeneralStage::AdWorth(const std::string& networkId, const std::string& netw
     args.emplace_back("revenue", DoubleText(revenue));
     args.emplace_back("idfa", S().idfa);
     HttpHelper::PostAsync(S().domain + url_adworth, args, [type](const std::string& text) {
-        common::LogInfo("看广告上报通用后台结果：" + text);
+        common::LogInfo("看广告上报通用后台结果：" + common::LogExcerpt(text));
         common::Json reply;
         if (!common::TryParseJson(text, reply) || !reply.is_object()) return;
         auto data = reply.find("data");

@@ -2,6 +2,7 @@
 
 #include "common/json.hpp"
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
 #include "net/exchange_runner.hpp"
 
 namespace net {
@@ -27,8 +28,6 @@ engine::HttpRequest HttpHelper::MakePost(const std::string& url, const GeneralAr
     request.url = url;
     request.form = args;
     request.contentType = "application/x-www-form-urlencoded;charset=utf-8";
-    request.connectTimeoutSeconds = 10.0;
-    request.readWriteTimeoutSeconds = 10.0;
     return request;
 }
 
@@ -45,7 +44,7 @@ void HttpHelper::PostAsync(const std::string& url, const GeneralArgs& args,
             return;
         }
         const std::string text = r.status == 200 ? r.body : std::string();
-        common::LogInfo("Post: url:" + url + " resp:" + text);
+        common::LogInfo("Post: url:" + url + " resp:" + common::LogExcerpt(text));
         ExchangeRunner::TraceReply(0, 0);
         if (handler) handler(text);
     });

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
 #include "common/number_format.hpp"
 #include "common/random.hpp"
 #include "common/reply_number.hpp"
@@ -26,7 +27,10 @@ using ui::UICommands;
 
 InnerMessageCenter* g_current = nullptr;
 
-std::string Dump(const Json& j) { return HideSecrets(j).dump(-1, ' ', false, Json::error_handler_t::replace); }
+// A value for the log: secrets hidden, cut to an excerpt.
+std::string Dump(const Json& j) {
+    return common::LogExcerpt(HideSecrets(j).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 bool ParseWhole(const Json& value, long long& out) {
     const std::string text = common::TextForm(value);
@@ -290,7 +294,7 @@ InnerMessageCenter::LoginReply InnerMessageCenter::ReadLoginReply(const Json& da
 }
 
 void InnerMessageCenter::PlayerLoginReceiveResult(const QzRequestMsg& msg) {
-    common::LogInfo("login reply: " + msg.ToString());
+    common::LogInfo("login reply: " + common::LogExcerpt(msg.ToString()));
     const Json& data = msg.data;
     const LoginReply r = ReadLoginReply(data);
     engine::Preferences::SetString("user_id", r.userId);

@@ -11,7 +11,8 @@ common::Json HideSecrets(const common::Json& value) {
     if (!value.is_object()) return value;
     common::Json out = common::Json::object();
     for (auto it = value.begin(); it != value.end(); ++it)
-        out[it.key()] = it.key() == "authorization" ? common::Json("(hidden)") : HideSecrets(it.value());
+        common::AppendMember(out, it.key(),
+                             it.key() == "authorization" ? common::Json("(hidden)") : HideSecrets(it.value()));
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
 #include "common/reply_envelope.hpp"
 #include "engine/preferences.hpp"
 #include "net/exchange_runner.hpp"
@@ -35,11 +36,12 @@ std::string ArgsJson(const common::RequestArgs& args) {
     return j.dump(-1, ' ', false, common::Json::error_handler_t::replace);
 }
 
-// The body for the log: a JSON body with its secrets hidden, other text as it is.
+// The body for the log: a JSON body with its secrets hidden, other text as it
+// is; either cut to an excerpt.
 std::string BodyForLog(const std::string& body) {
     common::Json doc;
-    if (!common::TryParseJson(body, doc)) return body;
-    return HideSecrets(doc).dump(-1, ' ', false, common::Json::error_handler_t::replace);
+    if (!common::TryParseJson(body, doc)) return common::LogExcerpt(body);
+    return common::LogExcerpt(HideSecrets(doc).dump(-1, ' ', false, common::Json::error_handler_t::replace));
 }
 
 // The last "/"-separated segment of the address: the request's name in logs.
@@ -102,8 +104,6 @@ void QzUtil::GetRequest(std::shared_ptr<QzRequestMsg> requestMsg, const std::str
     request.url = url + "?" + engine::HttpClient::EncodeForm(QueryFields(*args));
     request.contentType = "application/x-www-form-urlencoded;charset=utf-8";
     if (!authorization.empty()) request.headers.emplace_back("Authorization", authorization);
-    request.connectTimeoutSeconds = kTimeoutSeconds;
-    request.readWriteTimeoutSeconds = kTimeoutSeconds;
 
     const int kind = static_cast<int>(requestMsg->requestUrl);
     const auto path = url.substr(S().mainUrl.size());
@@ -157,10 +157,8 @@ void QzUtil::PostRequest(std::shared_ptr<QzRequestMsg> requestMsg, const std::st
     request.url = url;
     request.form = QueryFields(*args);
     request.headers.emplace_back("Authorization", authorization);
-    // The same time-outs as a GET: a backend that never answers must not
-    // hold the request for ever.
-    request.connectTimeoutSeconds = kTimeoutSeconds;
-    request.readWriteTimeoutSeconds = kTimeoutSeconds;
+    // The request's default time-outs and reply cap hold, as for a GET: a
+    // backend that never answers, or never stops, must not hold it for ever.
 
     const int kind = static_cast<int>(requestMsg->requestUrl);
     const auto path = url.substr(S().mainUrl.size());

@@ -30,7 +30,6 @@ class QzUtil : public engine::Component, public IQzUtil {
 public:
     static constexpr const char* PREF_AUTHORIZATION_KEY = "Vexel_AUTHORIZATION";
     static constexpr int kResendDelaySeconds = 3;
-    static constexpr double kTimeoutSeconds = 10.0;
 
     // Deployment settings, set once at start-up before the first request:
     // the base address (scheme and host, no trailing slash) and the signing key.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
 #include "common/number_format.hpp"
 #include "common/reply_number.hpp"
 #include "common/request_signature.hpp"
@@ -12,6 +13,7 @@
 #include "economy/statistic_modul.hpp"
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
+#include "engine/services/http_client.hpp"
 #include "engine/services/url_opener.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -99,11 +101,14 @@ std::string GiftCardData::ToString() const {
 std::vector<GiftCardData> RedeemData::ReadCashList(const common::Json& list) {
     std::vector<GiftCardData> out;
     if (list.is_array()) {
-        for (const common::Json& o : list) {
+        const std::size_t count = common::EntriesToRead(list, kMaxCashOffers, "the cash offers");
+        for (std::size_t i = 0; i < count; ++i) {
+            const common::Json& o = list[i];
             if (!o.is_object()) continue;
             int type = 0, id = 0;
             if (!IntMember(o, "in_type", type) || !IntMember(o, "id", id)) {
-                common::LogWarning("RedeemData: a cash offer without a whole-number in_type or id is left out: " + o.dump());
+                common::LogWarning("RedeemData: a cash offer without a whole-number in_type or id is left out: " +
+                                   common::LogExcerpt(o.dump(-1, ' ', false, common::Json::error_handler_t::replace)));
                 continue;
             }
             const std::string stock = Member(o, "amount");
@@ -210,7 +215,7 @@ void RedeemCard::OnClickBackBtn() {
     // Compared exactly, in millionths: a balance of 9.99 never covers 10.
     economy::Micros cost = 0;
     if (!economy::ParseMicros(_data.cost, cost)) {
-        common::LogWarning("RedeemCard: the offer's cost is not a number: " + _data.ToString());
+        common::LogWarning("RedeemCard: the offer's cost is not a number: " + common::LogExcerpt(_data.ToString()));
         return;
     }
     economy::Micros balance = 0;
@@ -243,11 +248,14 @@ std::string RedeemPanel::CashOutAddress() {
     const std::string userId = util->GetUserID();
     const std::string signature =
         common::CashoutSignature(util->GetAuthorization(), userId, timestamp, util->GetURLSignAuthStr());
-    const std::string base = util->GetAPI(net::RequestUrl::webCashout) + "?" + "user_id=" + userId + "&" +
-                             "timestamp=" + timestamp + "&" + "signature=";
+    // Every value is percent-encoded: a user id holding "#" or "&" would
+    // otherwise move the time stamp and signature out of the query.
+    using engine::HttpClient;
+    const std::string base = util->GetAPI(net::RequestUrl::webCashout) + "?" +
+                             HttpClient::EncodeForm({{"user_id", userId}, {"timestamp", timestamp}}) + "&signature=";
     // The signature lets anyone holding the address see the page: it stays out of the log.
     common::LogInfo("cash-out page " + base + "(signature)");
-    return base + signature;
+    return base + HttpClient::UrlEncode(signature);
 }
 
 void RedeemPanel::InitElement(engine::GameObject* parent) {

@@ -53,6 +53,8 @@ class RedeemPanel;
 
 class RedeemData : public engine::Component, public common::IInnerMsgDealer {
 public:
+    // Offers read from a cash list (each becomes a card); real lists hold ten or so.
+    static constexpr std::size_t kMaxCashOffers = 200;
     std::vector<GiftCardData> cashListConfig;
     RedeemPanel* redeemPanel = nullptr;
 

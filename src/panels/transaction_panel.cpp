@@ -80,7 +80,8 @@ void TransactionData::DealMsg(const common::InnerMsg& msg) {
     if (msg.msgType != common::InnerMessageType::WithdrawHistory) return;
     std::vector<TransactionDataArg> records;
     if (msg.data.is_array()) {
-        for (const common::Json& element : msg.data) records.push_back(TransactionDataArg::FromJson(element));
+        const std::size_t count = common::EntriesToRead(msg.data, kMaxRows, "the withdrawal history");
+        for (std::size_t i = 0; i < count; ++i) records.push_back(TransactionDataArg::FromJson(msg.data[i]));
     } else {
         // Anything but a list reads as no history, so the panel stays usable.
         common::LogWarning("TransactionData: the withdrawal history is not a list");

@@ -49,6 +49,9 @@ struct TransactionDataArg {
 
 class TransactionData : public common::IInnerMsgDealer {
 public:
+    // Rows read from a history reply (each becomes a row of the panel); a
+    // player with years of withdrawals has a few dozen.
+    static constexpr std::size_t kMaxRows = 500;
     std::function<void(const std::vector<TransactionDataArg>&)> OnRecieveTransactionData;
     void DealMsg(const common::InnerMsg& msg) override;
 };

@@ -2,9 +2,18 @@
 
 #include <exception>
 
+#include "common/json.hpp"
 #include "common/log.hpp"
+#include "common/log_excerpt.hpp"
 
 namespace platform {
+namespace {
+
+// A player carries a handful of tags; a push service keeps at most a few
+// hundred. A reply naming more is cut here rather than kept and logged whole.
+constexpr std::size_t kMaxPushTags = 200;
+
+}  // namespace
 
 std::string& AccessSdkConfig::DefaultAppId() {
     static std::string id;
@@ -54,10 +63,17 @@ void AccessSdkConfig::Onesignal_SendTags(const common::Json& tags) {
     PushService::Tags texts;
     common::Json shown = common::Json::object();
     for (const auto& [key, value] : tags.items()) {
-        texts[key] = common::TextForm(value);
-        shown[key] = texts[key];
+        if (texts.size() == kMaxPushTags) {
+            common::LogWarning("Onesignal tags: only the first " + std::to_string(kMaxPushTags) + " of " +
+                               std::to_string(tags.size()) + " are kept");
+            break;
+        }
+        const std::string text = common::TextForm(value);
+        texts[key] = text;
+        common::AppendMember(shown, key, text);
     }
-    common::LogInfo("Send Onesignal tags => " + shown.dump(-1, ' ', false, common::Json::error_handler_t::replace));
+    common::LogInfo("Send Onesignal tags => " +
+                    common::LogExcerpt(shown.dump(-1, ' ', false, common::Json::error_handler_t::replace)));
     try {
         PushService::Current().SendTags(texts);
     } catch (const std::exception& e) {

@@ -96,7 +96,7 @@ void DesktopPushService::SendTags(const Tags& tags) {
     Tags all = StoredTags();
     for (const auto& [key, value] : tags) all[key] = value;
     common::Json doc = common::Json::object();
-    for (const auto& [key, value] : all) doc[key] = value;
+    for (const auto& [key, value] : all) common::AppendMember(doc, key, value);
     std::string error;
     const std::string text = doc.dump(2, ' ', false, common::Json::error_handler_t::replace) + "\n";
     if (!engine::WriteFileAtomically(m_tagsPath, text, &error)) throw std::runtime_error(error);

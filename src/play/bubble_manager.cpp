@@ -125,8 +125,16 @@ bool BubbleManager::LoadLevel() {
 }
 
 void BubbleManager::CreateBubble(const NodePtr& node) {
-    engine::GameObject* o = m_bubble ? engine::Instantiate(m_bubble, gameObject())
-                                     : gameObject()->GetEngine().CreateObject("bubble", gameObject());
+    engine::GameObject* o = m_bubble ? engine::Instantiate(m_bubble, gameObject()) : nullptr;
+    if (!o) {
+        // A damaged template: the bubble component sets up its own sprite,
+        // collider, layer and tag, so a plain object still plays.
+        if (m_bubble && !m_saidBubbleBroken)
+            common::LogError("BubbleManager: the bubble template " + m_bubble->Path() +
+                             " cannot be built; plain bubbles are used");
+        m_saidBubbleBroken = m_bubble != nullptr;
+        o = gameObject()->GetEngine().CreateObject("bubble", gameObject());
+    }
     Bubble* b = o->AddComponent<Bubble>();
     b->Init(*node);
 }

@@ -46,6 +46,7 @@ public:
     float m_processMatchedTime = 0.0f;
     std::string LevelPath = "Levels/";
     std::shared_ptr<const engine::Template> m_bubble;
+    bool m_saidBubbleBroken = false;  // the damaged template is logged once
     std::vector<std::string> m_levelIDList;
 
     Bubble* FindBubble(const std::string& id) const;

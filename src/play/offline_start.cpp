@@ -34,7 +34,12 @@ bool LoadBundledCheckpoints() {
     msg.msgType = common::InnerMessageType::Checkpoint;
     static BubblesCore::MapDatas mapDatas;
     mapDatas.DealMsg(msg);
-    return !BubblesCore::MapDatas::CheckPoints().Empty();
+    if (BubblesCore::MapDatas::CheckPoints().Empty()) {
+        common::LogError(std::string("offline play stops: the bundled ") + kCheckpointConfig +
+                         ".json gives no usable region (see the line above)");
+        return false;
+    }
+    return true;
 }
 
 bool StartOffline(engine::GameStartContext& ctx) {

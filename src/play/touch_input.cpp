@@ -165,9 +165,14 @@ SendPathPoint* TouchInput::TakePoint(std::deque<SendPathPoint*>& idle, std::dequ
         p = idle.front();
         idle.pop_front();
     } else if (tmpl) {
-        engine::GameObject* o = engine::Instantiate(tmpl, gameObject());
-        p = o->GetComponent<SendPathPoint>();
-        if (!p) p = o->AddComponent<SendPathPoint>();
+        if (engine::GameObject* o = engine::Instantiate(tmpl, gameObject())) {
+            p = o->GetComponent<SendPathPoint>();
+            if (!p) p = o->AddComponent<SendPathPoint>();
+        } else if (!m_saidPointBroken) {
+            // The aim line goes without that point; the shot itself is unaffected.
+            common::LogError("TouchInput: the path point template " + tmpl->Path() + " cannot be built");
+            m_saidPointBroken = true;
+        }
     }
     if (p) shown.push_back(p);
     return p;

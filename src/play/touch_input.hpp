@@ -48,6 +48,7 @@ public:
     Pointer* m_pointer = nullptr;
     MoveBubble* m_moveBuble = nullptr;
     std::shared_ptr<const engine::Template> m_keyPoint;
+    bool m_saidPointBroken = false;  // a damaged point template is logged once
     std::shared_ptr<const engine::Template> m_movePoint;
     std::deque<SendPathPoint*> m_showQueueKey, m_hideQueueKey;
     std::deque<SendPathPoint*> m_showQueue, m_hideQueue;

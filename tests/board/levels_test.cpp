@@ -224,6 +224,13 @@ TEST(CheckPointCheck, AConfigurationMustNameAHeldChunkInEveryRegion) {
     }
 }
 
+TEST_F(CheckPointFixture, AChunkDrawsAtMostTheBoundOfPropsHoweverManyAreAskedFor) {
+    datas.DealMsg(Checkpoint(R"({"0":{"levels":"1","item":2000000000,"weights":[{"type":3001,"weight":5}]}})"));
+    std::vector<NodeType> props;
+    ASSERT_EQ(MapDatas::GetMapConfigData(props, {"1"}), 1);
+    EXPECT_EQ(props.size(), static_cast<std::size_t>(MapDatas::kMaxItems));
+}
+
 TEST_F(CheckPointFixture, LoadNextChunkFailsClearlyWithoutRegionOrSource) {
     NodeManager board;
     EXPECT_FALSE(MapDatas::LoadNextChunk(board, {"1"}, LevelSource::Default()));  // no region "0"

@@ -84,3 +84,34 @@ TEST(Log, FileLinesCarryTimeLevelAndTheWholeUtf8Text) {
     EXPECT_EQ(first[10], 'T');
     EXPECT_EQ(second.substr(24), " [error] 第二行");
 }
+
+TEST(Log, OutsideTextCannotBreakOrForgeALine) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"plain ascii {\"a\":\"b\\\"c\"}\tend", "plain ascii {\"a\":\"b\\\"c\"}\tend"},
+        {"奖励上传成功 ok", "奖励上传成功 ok"},
+        {"/x\n2027-01-01T00:00:00.000Z [info] withdrawal queued\n",
+         "/x\\n2027-01-01T00:00:00.000Z [info] withdrawal queued\\n"},
+        {"a\rb\x1b[2Jc\x7f", "a\\rb\\x1b[2Jc\\x7f"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"bad \xff\xfe utf8", "bad \\xff\\xfe utf8"},
+        {"cut \xe5\xa5", "cut \\xe5\\xa5"},                // a character cut short
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"c1 \xc2\x9b" "31m", "c1 \\u009b31m"},
+        {"four \xf0\x9f\x8e\x88", "four \xf0\x9f\x8e\x88"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeForLog(c.in), c.out) << c.in;
+
+    std::vector<std::string> seen;
+    const int id = Log::AddSink([&](LogLevel, std::string_view m) { seen.emplace_back(m); });
+    Log::SetStderr(false);
+    LogInfo("request /x\n2027-01-01T00:00:00.000Z [info] forged");
+    Log::SetStderr(true);
+    Log::RemoveSink(id);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].find('\n'), std::string::npos);
+}

@@ -39,6 +39,20 @@ inline std::vector<common::Json> ReadTrace(const std::string& path) {
     return lines;
 }
 
+// Whether any trace line has `key` ("load", "shot", ...).
+inline bool Has(const std::vector<common::Json>& trace, const char* key) {
+    for (const auto& l : trace)
+        if (l.contains(key)) return true;
+    return false;
+}
+
+// Whether the UI command `id` was called.
+inline bool HasUiCommand(const std::vector<common::Json>& trace, int id) {
+    for (const auto& l : trace)
+        if (l.contains("uicmd") && l["uicmd"] == id) return true;
+    return false;
+}
+
 // A child process; its stdout can be read line by line. A child still
 // running when this goes is sent SIGTERM and waited for.
 class Child {

@@ -2,8 +2,6 @@
 
 #include "common/log.hpp"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -75,9 +73,17 @@ double FrameStats::WallSeconds() {
 }
 
 double FrameStats::PeakResidentMb() {
-    rusage usage{};
-    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    // The kernel's own high-water mark of this process. ru_maxrss would not
+    // do: a process forked from a large one (a test runner, a shell holding a
+    // big build) starts with the parent's peak, and keeps it.
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long long kilobytes = -1;
+    while (kilobytes < 0 && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lld kB", &kilobytes) != 1) kilobytes = -1;
+    std::fclose(status);
+    return kilobytes > 0 ? static_cast<double>(kilobytes) / 1024.0 : 0;
 }
 
 void FrameStats::Mark() {

@@ -53,6 +53,8 @@ struct Exchange {
     CURL* curl = nullptr;
     HttpResponse response;
     long readWriteMs = 0;
+    std::size_t maxBody = 0;
+    bool tooLong = false;
     curl_off_t lastMoved = -1;
     Clock::time_point lastActivity{};
     bool stalled = false;
@@ -60,8 +62,14 @@ struct Exchange {
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
-    exchange->response.body.append(data, size * count);
-    return size * count;
+    const size_t bytes = size * count;
+    if (exchange->maxBody > 0 && bytes > exchange->maxBody - exchange->response.body.size()) {
+        // Returning less than was handed over makes curl end the transfer.
+        exchange->tooLong = true;
+        return 0;
+    }
+    exchange->response.body.append(data, bytes);
+    return bytes;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -137,6 +145,7 @@ HttpResponse SendWithCurl(const HttpRequest& request) {
     Exchange exchange;
     exchange.curl = curl.get();
     exchange.readWriteMs = ToMilliseconds(request.readWriteTimeoutSeconds);
+    exchange.maxBody = request.maxReplyBytes;
 
     const bool isPost = request.method == HttpMethod::Post;
     const std::string url = isPost ? request.url : WithQuery(request.url, request.form);
@@ -204,8 +213,11 @@ HttpResponse SendWithCurl(const HttpRequest& request) {
     if (code != CURLE_OK) {
         HttpResponse result;
         result.timedOut = code == CURLE_OPERATION_TIMEDOUT || exchange.stalled;
+        result.tooLong = exchange.tooLong;
         if (g_aborting.load()) {
             result.error = "transfer aborted: the game is shutting down";
+        } else if (exchange.tooLong) {
+            result.error = "reply longer than " + std::to_string(exchange.maxBody) + " bytes";
         } else if (exchange.stalled) {
             result.error = "no data moved for " + std::to_string(exchange.readWriteMs) +
                            " ms (read/write time-out)";

@@ -2,8 +2,12 @@
 // that answers on the main thread.
 //  - Time-outs are in seconds. The connect time-out covers name lookup and the
 //    TCP (and TLS) handshake; the read/write time-out ends a transfer that moves
-//    no bytes for that long (a server that accepts and then says nothing).
+//    no bytes for that long (a server that accepts and then says nothing); the
+//    total time-out ends the whole exchange, however the bytes trickle in.
 //    A value <= 0 means no limit.
+//  - A reply body is capped (after any gzip/deflate decoding): a longer one is
+//    not delivered (`ok` false, `tooLong` true), so an endless or bomb-sized
+//    body costs at most the cap in memory.
 //  - Transport success (`ok`) is independent of the HTTP status: a 500 with a
 //    body is a delivered reply; `ok` is false only when no reply arrived.
 //  - Form fields are URL-encoded (application/x-www-form-urlencoded), so values
@@ -12,6 +16,7 @@
 //    reach the log.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +27,15 @@ namespace engine {
 
 class MainThreadQueue;
 class ThreadPool;
+
+// The bounds on one exchange, shared by every HTTP transport of the game (this
+// libcurl one and the browser's fetch of the web build). Real replies are a
+// few kilobytes (the configuration, the largest, under 100 KB); 4 MB after
+// decoding is far above any of them and small enough that a hostile body
+// cannot grow the game. Ten seconds is the whole exchange, connection
+// included: a frame waiting on an exchange never waits longer.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{4} << 20;
+inline constexpr double kExchangeTimeoutSeconds = 10.0;
 
 // Ordered name/value pairs (headers, form fields, query arguments).
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
@@ -38,15 +52,18 @@ struct HttpRequest {
     // POST with an empty form: this body is sent as it is.
     std::string body;
     std::string contentType;
-    double connectTimeoutSeconds = 10.0;
-    double readWriteTimeoutSeconds = 10.0;
+    double connectTimeoutSeconds = kExchangeTimeoutSeconds;
+    double readWriteTimeoutSeconds = kExchangeTimeoutSeconds;
     // Limit on the whole exchange; <= 0 means none.
-    double totalTimeoutSeconds = 0.0;
+    double totalTimeoutSeconds = kExchangeTimeoutSeconds;
+    // Longest body accepted, decoded; 0 means no limit.
+    std::size_t maxReplyBytes = kMaxReplyBytes;
 };
 
 struct HttpResponse {
     bool ok = false;           // a reply was received (any status)
     bool timedOut = false;     // the exchange ended on one of the time-outs
+    bool tooLong = false;      // the body passed the request's maxReplyBytes
     std::string error;         // curl's error text when !ok
     long status = 0;           // HTTP status, 0 when !ok
     std::string body;

@@ -55,8 +55,6 @@ bool HttpManager::POST(std::shared_ptr<HttpSendPackage> sendPackage,
     const common::Json extra = sendPackage->ToHeaderJson();
     if (extra.is_object())
         for (auto it = extra.begin(); it != extra.end(); ++it) request.headers.emplace_back(it.key(), common::TextForm(it.value()));
-    request.connectTimeoutSeconds = 10.0;
-    request.readWriteTimeoutSeconds = 10.0;
 
     net::ExchangeRunner::Send(std::move(request), 0, api, [api, sendPackage](const engine::HttpResponse& r) {
         auto found = Sessions().find(api);

@@ -70,16 +70,8 @@ int CountRequests(const std::vector<Json>& trace, int kind) {
         if (l.contains("request") && l["request"]["kind"] == kind) ++n;
     return n;
 }
-bool Has(const std::vector<Json>& trace, const char* key) {
-    for (const auto& l : trace)
-        if (l.contains(key)) return true;
-    return false;
-}
-bool HasUiCommand(const std::vector<Json>& trace, int id) {
-    for (const auto& l : trace)
-        if (l.contains("uicmd") && l["uicmd"] == id) return true;
-    return false;
-}
+using e2e::Has;
+using e2e::HasUiCommand;
 
 // Every report the game stored during the run, by guid (from its log's
 // "save reports:" lines, each the whole pending store).

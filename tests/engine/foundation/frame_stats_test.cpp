@@ -3,7 +3,11 @@
 #include "common/test_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -68,6 +72,40 @@ TEST(FrameStats, KeepsTheSlowestFramesWithWhatHappenedInThem) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\nslow_frame 9 cpu_ms 9.000 "), std::string::npos) << text;
     EXPECT_NE(text.find(" notes scene-load,big-redraw\n"), std::string::npos) << text;
+}
+
+// Run in a child (see below): writes this process's peak to the named file.
+TEST(FrameStats, PeakOfAStartedProcess) {
+    const char* out = std::getenv("VEXEL_PEAK_OUT");
+    if (!out) GTEST_SKIP() << "only run by the test below";
+    std::ofstream(out) << engine::FrameStats::PeakResidentMb();
+}
+
+TEST(FrameStats, PeakMemoryIsTheProcessOwnNotThatOfTheProcessThatStartedIt) {
+    // A parent holding 400 MB starts a small process: the child's peak must
+    // not include the parent's pages.
+    constexpr std::size_t kParentBytes = std::size_t{400} << 20;
+    char* held = static_cast<char*>(std::malloc(kParentBytes));
+    ASSERT_NE(held, nullptr);
+    std::memset(held, 1, kParentBytes);
+    EXPECT_GE(engine::FrameStats::PeakResidentMb(), 400.0);
+
+    const std::string out = (testing_support::FreshTestFolder("frame-stats") / "peak").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("VEXEL_PEAK_OUT", out.c_str(), 1);
+        execl("/proc/self/exe", "frame_stats_child", "--gtest_filter=FrameStats.PeakOfAStartedProcess",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::free(held);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    double childPeak = 0;
+    std::ifstream(out) >> childPeak;
+    EXPECT_GT(childPeak, 0.0);
+    EXPECT_LT(childPeak, 300.0);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "common/gzip_bomb.hpp"
 #include "engine/services/main_thread_queue.hpp"
 #include "engine/services/thread_pool.hpp"
 
@@ -55,8 +57,30 @@ protected:
         });
         m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(m_mutex);
-            m_release.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; });
+            m_release.wait_for(lock, std::chrono::seconds(5), [this] { return m_released.load(); });
             res.set_content("late", "text/plain");
+        });
+        // Replies no real backend sends: one that never ends, one that
+        // trickles a byte at a time, and a small gzip that decodes to 16 MB.
+        m_server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+                const std::string block(1 << 16, 'x');
+                return !m_released && sink.write(block.data(), block.size());
+            });
+        });
+        m_server.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return !m_released && sink.write("x", 1);
+            });
+        });
+        m_server.Get("/full", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(1000, 'y'), "application/octet-stream");
+        });
+        m_server.Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
+            static const std::string bomb = testing_support::GzipBomb(16);
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(bomb, "application/octet-stream");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         ASSERT_GT(m_port, 0);
@@ -86,7 +110,7 @@ protected:
     int m_port = 0;
     std::mutex m_mutex;
     std::condition_variable m_release;
-    bool m_released = false;
+    std::atomic<bool> m_released = false;
 };
 
 TEST_F(HttpClientTest, GetReturnsStatusBodyAndHeadersAndSendsOursWithQuery) {
@@ -157,6 +181,52 @@ TEST_F(HttpClientTest, TotalTimeOutLimitsTheWholeExchange) {
     EXPECT_FALSE(response.ok);
     EXPECT_TRUE(response.timedOut);
     EXPECT_LT(SecondsSince(start), 2.0);
+}
+
+TEST_F(HttpClientTest, ARequestCarriesTheSharedCapAndDeadlineUnlessToldOtherwise) {
+    const HttpRequest request;
+    EXPECT_EQ(request.maxReplyBytes, kMaxReplyBytes);
+    EXPECT_EQ(request.totalTimeoutSeconds, kExchangeTimeoutSeconds);
+    EXPECT_GT(request.totalTimeoutSeconds, 0.0);
+}
+
+TEST_F(HttpClientTest, RepliesBeyondTheCapOrTheDeadlineAreNotDelivered) {
+    struct Case {
+        const char* path;
+        std::size_t maxReplyBytes;
+        double totalSeconds;
+        bool tooLong, timedOut;
+    };
+    const Case cases[] = {
+        // Counted after decoding: 16 MB from a few kilobytes on the wire.
+        {"/gzip", std::size_t{4} << 20, 10.0, true, false},
+        {"/endless", std::size_t{1} << 20, 10.0, true, false},
+        // Every byte restarts the read time-out; the deadline still holds.
+        {"/trickle", 0, 0.6, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest request;
+        request.url = Url(c.path);
+        request.maxReplyBytes = c.maxReplyBytes;
+        request.totalTimeoutSeconds = c.totalSeconds;
+        const auto start = Clock::now();
+        const HttpResponse response = HttpClient::Send(request);
+        EXPECT_LT(SecondsSince(start), 5.0);
+        EXPECT_FALSE(response.ok);
+        EXPECT_EQ(response.tooLong, c.tooLong) << response.error;
+        EXPECT_EQ(response.timedOut, c.timedOut) << response.error;
+        EXPECT_TRUE(response.body.empty());
+    }
+}
+
+TEST_F(HttpClientTest, AReplyOfExactlyTheCapIsDelivered) {
+    HttpRequest request;
+    request.url = Url("/full");
+    request.maxReplyBytes = 1000;
+    const HttpResponse response = HttpClient::Send(request);
+    ASSERT_TRUE(response.ok) << response.error;
+    EXPECT_EQ(response.body.size(), 1000u);
 }
 
 TEST_F(HttpClientTest, AbortingEndsTransfersInFlightAndRefusesNewOnes) {

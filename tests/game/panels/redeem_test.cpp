@@ -52,6 +52,13 @@ TEST(CashList, DropsOffersWithoutStockOrAFigureAndAlwaysEndsWithTheFruitOffer) {
     EXPECT_EQ(panels::RedeemData::ReadCashList(common::Json::array()).size(), 1u) << "never an empty card list";
 }
 
+TEST(CashList, ReadsNoMoreOffersThanItsBound) {
+    common::Json list = common::Json::array();
+    for (int i = 0; i < 5000; ++i)
+        list.push_back({{"id", i}, {"in_type", 1}, {"in_amount", "1"}, {"out_amount", "1"}, {"name", "n"}, {"amount", "9"}});
+    EXPECT_EQ(panels::RedeemData::ReadCashList(list).size(), panels::RedeemData::kMaxCashOffers + 1);  // and the fruit card
+}
+
 class RedeemTest : public PanelsTest {
 protected:
     panels::RedeemPanel& Redeem() {
@@ -114,17 +121,25 @@ TEST_F(RedeemTest, EachCardRefusesUntilItsPriceIsCovered) {
 }
 
 TEST_F(RedeemTest, AnAffordableCardOpensTheSignedCashOutPage) {
+    // The user id comes from the backend: whatever it holds, it stays inside
+    // its query value and the signature covers it as sent.
+    const std::pair<std::string, std::string> ids[] = {{"77", "77"}, {"a#b&c=d %", "a%23b%26c%3Dd%20%25"}};
     Redeem();
     stats->ChangeCurrencyToValue(CurrencyType::money, 12.25f, 0);
     economy::GameManager::Instance->cash_switch = true;
     UIManager::CallUICmd(UICommands::OpenCashOut_Coin);
-    Card(1)->cardBtn->Click();
-    ASSERT_EQ(opened.size(), 1u);
-    const std::string expected = common::Sha1Hex(util.authorization + "timestamp=" + util.timestamp + "&user_id=" +
-                                                 util.userId + util.signKey, common::HexCase::Lower);
-    EXPECT_EQ(opened[0], util.cashoutPage + "?user_id=77&timestamp=1700000000&signature=" + expected);
-    EXPECT_EQ(expected.size(), 40u);
-    EXPECT_FALSE(Logged(expected, common::LogLevel::Info)) << "the signed address stays out of the log";
+    for (const auto& [userId, encoded] : ids) {
+        SCOPED_TRACE(userId);
+        opened.clear();
+        util.userId = userId;
+        Card(1)->cardBtn->Click();
+        ASSERT_EQ(opened.size(), 1u);
+        const std::string expected = common::Sha1Hex(util.authorization + "timestamp=" + util.timestamp + "&user_id=" +
+                                                     util.userId + util.signKey, common::HexCase::Lower);
+        EXPECT_EQ(opened[0], util.cashoutPage + "?user_id=" + encoded + "&timestamp=1700000000&signature=" + expected);
+        EXPECT_EQ(expected.size(), 40u);
+        EXPECT_FALSE(Logged(expected, common::LogLevel::Info)) << "the signed address stays out of the log";
+    }
 }
 
 TEST_F(RedeemTest, OpenedFromAPanelItLiesJustAboveIt) {
@@ -248,6 +263,10 @@ TEST_F(PanelsTest, TheHistoryListsTheRecordsItIsSentAndHidesLeftoverRows) {
     Deliver(InnerMessageType::WithdrawHistory, common::Json::object({{"not", "a list"}}));
     EXPECT_EQ(shownRows(), 0);
     EXPECT_TRUE(Shown(history->gameObject(), "root/nohistory"));
+
+    // A history far longer than any player's gets a row for each record up to the bound.
+    Deliver(InnerMessageType::WithdrawHistory, Records(static_cast<int>(panels::TransactionData::kMaxRows) + 300));
+    EXPECT_EQ(shownRows(), static_cast<int>(panels::TransactionData::kMaxRows));
 }
 
 TEST_F(PanelsTest, TheHistoryScrollsOnlyWhenItsRowsOverflow) {
