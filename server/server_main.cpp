@@ -1,7 +1,9 @@
 // vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N]
 //              [--token-secret-file FILE] [--listen HOST:PORT]
-//              [--general-listen HOST:PORT] --signing-key-file FILE
+//              [--general-listen HOST:PORT] [--web DIR] --signing-key-file FILE
 // Serves the game backend and the general backend until SIGINT or SIGTERM.
+// With --web DIR (made by scripts/web) the game listener also serves the
+// browser game at "/", and the general backend under "/general" there.
 // With a PostgreSQL URI, several processes can serve one database; they need
 // the same --token-secret-file. The database password comes from PGPASSWORD
 // or ~/.pgpass, never from the URI.
@@ -23,7 +25,7 @@ namespace {
 
 void Usage() {
     std::cerr << "usage: vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N] "
-                 "[--token-secret-file FILE] [--listen HOST:PORT] [--general-listen HOST:PORT] "
+                 "[--token-secret-file FILE] [--listen HOST:PORT] [--general-listen HOST:PORT] [--web DIR] "
                  "--signing-key-file FILE\n";
 }
 
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
         else if (flag == "--db") ok = value(options.databasePath);
         else if (flag == "--signing-key-file") ok = value(keyPath);
         else if (flag == "--token-secret-file") ok = value(options.tokenSecretFile);
+        else if (flag == "--web") ok = value(options.webDir);
         else if (flag == "--db-pool") ok = value(text) && ParseCount(text, options.dbPoolSize);
         else if (flag == "--listen") ok = value(text) && ParseHostPort(text, options.gameHost, options.gamePort);
         else if (flag == "--general-listen")

@@ -118,7 +118,8 @@ int Run(const CommandLine& commandLine, const Settings& settings) {
     }
     net::ExchangeRunner::SetLockstep(commandLine.headless);
 
-    engine::Engine engine(MakeConfig(commandLine));
+    auto owned = std::make_unique<engine::Engine>(MakeConfig(commandLine));
+    engine::Engine& engine = *owned;
     if (engine.WindowFailed()) {
         common::LogError("no window could be opened (is a display available?); use --headless to run without one");
         return 1;
@@ -127,6 +128,11 @@ int Run(const CommandLine& commandLine, const Settings& settings) {
     if (!InstallFrameStart(engine, commandLine, script)) return 2;
     if (!OpenFirstScene(engine, commandLine)) return 1;
     if (!commandLine.statsFile.empty()) engine.EnableFrameStats();
+#ifdef __EMSCRIPTEN__
+    // In the browser RunWindowed hands the frames to the page and this call
+    // is left at once, its locals unwound: the page's engine must outlive it.
+    if (!commandLine.headless) owned.release();
+#endif
     int status = commandLine.headless ? RunHeadless(engine, commandLine, backend) : engine.RunWindowed(commandLine.frames);
     if (!commandLine.headless && engine.CaptureFailures() > 0) status = 1;
     if (!commandLine.statsFile.empty() && !engine.WriteFrameStats(commandLine.statsFile)) status = 1;
