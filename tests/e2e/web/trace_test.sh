@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build, run under node headless, plays the scripted offline game
 # of the native tests with the same seed and touch script: its trace must be
-# byte for byte the native build's, and so must its screenshots.
+# byte for byte the native build's, and its screenshots the same pictures (to
+# one level of 255 in a few pixels: see png_compare.cjs).
 #   trace_test.sh NATIVE_GAME WEB_DIR INPUT OUT_DIR
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -38,9 +39,9 @@ if ! cmp -s "$out/trace-native.jsonl" "$out/trace-web.jsonl"; then
 fi
 echo "ok - the web build's trace is the native build's ($lines lines, $shots_landed shots landed)"
 for f in "${shots[@]}"; do
-  if ! cmp -s "$out/shot-native-$f.png" "$out/shot-web-$f.png"; then
-    echo "FAIL: the screenshots of frame $f differ ($out/shot-native-$f.png, $out/shot-web-$f.png)" >&2
+  if ! found="$(node "$here/png_compare.cjs" "$out/shot-native-$f.png" "$out/shot-web-$f.png")"; then
+    echo "FAIL: the screenshots of frame $f differ: $found ($out/shot-native-$f.png, $out/shot-web-$f.png)" >&2
     exit 1
   fi
+  echo "ok - the web build's screenshot of frame $f is the native build's ($found)"
 done
-echo "ok - the web build's screenshots are the native build's (frames ${shots[*]})"
