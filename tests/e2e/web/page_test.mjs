@@ -75,7 +75,7 @@ async function main() {
     const scroll = await page.evaluate(() => [document.documentElement.scrollHeight, window.innerHeight]);
     expect(scroll[0] <= scroll[1], 'the page does not scroll');
     expect(requests(log, '/api/user/guest').length === 1, `a new player logs in as a guest (player ${player})`);
-    await page.screenshot({ path: path.join(outDir, 'board.png') });
+    await page.screenshot({ path: path.join(outDir, 'board.png'), scale: 'css' });
     expect(!lines.some((l) => l.startsWith('page error')), 'no script error on the page');
 
     // Aimed shots until one wins coins (a shot that pops nothing wins none):
@@ -100,7 +100,7 @@ async function main() {
     }
     expect(coins > 0, `a shot won coins (${coins})`);
     await page.waitForTimeout(1500);
-    await page.screenshot({ path: path.join(outDir, 'after_shot.png') });
+    await page.screenshot({ path: path.join(outDir, 'after_shot.png'), scale: 'css' });
     const saved = await page.evaluate(() => window.vexelPage.saves);
     expect(saved > 0, `the data folder was written to the browser's storage (${saved} times)`);
 
@@ -115,13 +115,13 @@ async function main() {
     expect(login !== null && requests(log, '/api/user/auto_login').length > 0,
       'the reload logged in with the stored account');
     expect(Number(login[1]) === coins, `the reload shows the coins the shot won (${login[1]})`);
-    await page.screenshot({ path: path.join(outDir, 'after_reload.png') });
+    await page.screenshot({ path: path.join(outDir, 'after_reload.png'), scale: 'css' });
 
     // Redeem, then its first card (one coin in this test's configuration): the
     // cash-out page opens in a tab of its own.
     await tap(page, cdp, { x: 940, y: 1520 });
     await page.waitForTimeout(1500);
-    await page.screenshot({ path: path.join(outDir, 'redeem.png') });
+    await page.screenshot({ path: path.join(outDir, 'redeem.png'), scale: 'css' });
     const opened = context.waitForEvent('page', { timeout: 15000 });
     await tap(page, cdp, { x: 294, y: 732 });
     const tab = await opened;
@@ -129,7 +129,7 @@ async function main() {
     expect(tab.url().startsWith(`${base}/api/withdraw/verify?user_id=${player}&`),
       `the cash-out page opens in a new tab (${tab.url().replace(/signature=[0-9a-f]+/, 'signature=…')})`);
     expect(await tab.isVisible('#money'), 'the cash-out page shows the balance');
-    await tab.screenshot({ path: path.join(outDir, 'cashout_tab.png') });
+    await tab.screenshot({ path: path.join(outDir, 'cashout_tab.png'), scale: 'css' });
   } finally {
     fs.writeFileSync(path.join(outDir, 'console.txt'), pageLog.join('\n') + '\n');
     fs.writeFileSync(path.join(outDir, 'server.txt'), log.join('\n') + '\n');
