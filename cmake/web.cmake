@@ -44,6 +44,10 @@ add_compile_options(-isystem ${CMAKE_SOURCE_DIR}/src/web/compat)
 # Symmetric transfer between routines is a tail call.
 add_compile_options(-mtail-call)
 add_link_options(-mtail-call)
+# The software renderer's SSE2 paths run as WebAssembly SIMD (every browser
+# with tail calls has it): four pixels at a time, as natively.
+add_compile_options(-msimd128 -msse2)
+add_link_options(-msimd128)
 add_compile_definitions(VEXEL_NO_BUNDLED_BACKEND)
 
 # Inside the browser the packaged files sit at fixed places of the virtual

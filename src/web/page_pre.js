@@ -15,6 +15,7 @@
       return;
     }
     if (Module.vexelSettings) FS.writeFile("/settings.json", JSON.stringify(Module.vexelSettings));
+    leaveTheLogOut();
     FS.mkdir("/data");
     FS.mount(IDBFS, {}, "/data");
     addRunDependency("vexel-data");
@@ -24,6 +25,20 @@
       removeRunDependency("vexel-data");
     });
   });
+
+  // The game's log (also on the console) is never written out: kept in the
+  // browser's storage it would grow for ever, and every save would write it
+  // out whole. (getLocalSet lists what a write-out stores.)
+  function leaveTheLogOut() {
+    const logPath = "/data/vexel-bubbles.log";
+    const localSet = IDBFS.getLocalSet;
+    IDBFS.getLocalSet = function (mount, callback) {
+      localSet.call(IDBFS, mount, function (error, set) {
+        if (set && set.entries) delete set.entries[logPath];
+        callback(error, set);
+      });
+    };
+  }
 
   // One write-out at a time; a save during one asks for another after it.
   let syncing = false, again = false;

@@ -103,6 +103,18 @@ async function main() {
     await page.screenshot({ path: path.join(outDir, 'after_shot.png'), scale: 'css' });
     const saved = await page.evaluate(() => window.vexelPage.saves);
     expect(saved > 0, `the data folder was written to the browser's storage (${saved} times)`);
+    // What the browser's storage holds: the game's files, not its log.
+    const stored = await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/data');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+        keys.onsuccess = () => resolve(keys.result);
+        keys.onerror = () => reject(keys.error);
+      };
+    }));
+    expect(stored.length > 2 && !stored.includes('/data/vexel-bubbles.log'),
+      `the storage holds the data folder without the log (${stored.join(', ')})`);
 
     // Reload: the same player, logged in with what it kept.
     const guests = requests(log, '/api/user/guest').length;
