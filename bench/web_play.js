@@ -107,7 +107,7 @@ async function main() {
       return stack;
     };
     const creditedBefore = credited();
-    await page.evaluate(() => { window.vexelPage.frameTimes.length = 0; });
+    await page.evaluate(() => { window.vexelPage.frameTimes.length = 0; window.vexelPage.presentTimes.length = 0; });
     const aims = [[90, 1290], [990, 1290], [300, 1150], [780, 1150], [540, 1100], [200, 1250], [880, 1250]];
     const until = Date.now() + opts.seconds * 1000;
     let tries = 0, closed = 0;
@@ -126,6 +126,7 @@ async function main() {
       }
     }
     const times = (await page.evaluate(() => window.vexelPage.frameTimes.slice())).sort((p, q) => p - q);
+    const puts = (await page.evaluate(() => window.vexelPage.presentTimes.slice())).sort((p, q) => p - q);
     const shots = credited() - creditedBefore;
     if (opts.out) {
       fs.mkdirSync(at(opts.out), { recursive: true });
@@ -140,6 +141,8 @@ async function main() {
                 `backend, ${closed} taps to close panels, ${times.length} frames`);
     console.log(`frame callback: median ${ms(quantile(times, 0.5))} ms, p90 ${ms(quantile(times, 0.9))} ms, ` +
                 `p99 ${ms(quantile(times, 0.99))} ms, max ${ms(times[times.length - 1])} ms`);
+    console.log(`  of which putting the frame on the canvas: median ${ms(quantile(puts, 0.5))} ms, ` +
+                `p90 ${ms(quantile(puts, 0.9))} ms, p99 ${ms(quantile(puts, 0.99))} ms`);
   } finally {
     if (context) await context.close();
     child.kill('SIGTERM');

@@ -50,6 +50,12 @@ EM_JS(void, vexel_page_put, (const unsigned char* rgba, int x, int y, int w, int
     page.context.putImageData(new ImageData(pixels, w, h), x, y);
 });
 
+// Each frame's time in Present (ms), beside the whole frame's (the benchmark).
+EM_JS(void, vexel_page_present_time, (double ms), {
+    const page = Module.vexelPage;
+    if (page && page.presentTimes) page.presentTimes.push(ms);
+});
+
 // A new game area: the bars around it are painted once, and the page (and
 // its tests) can tell where the game is.
 EM_JS(void, vexel_page_area, (int x, int y, int w, int h), {
@@ -82,6 +88,7 @@ public:
     }
 
     void Present() override {
+        const double start = emscripten_get_now();
         for (const PixelRect& d : m_canvas.Damage()) {
             const int w = std::min(d.w, Width() - d.x), h = std::min(d.h, Height() - d.y);
             if (w <= 0 || h <= 0) continue;
@@ -100,6 +107,7 @@ public:
             }
             vexel_page_put(m_rgba.data(), m_x + d.x, m_y + d.y, w, h);
         }
+        vexel_page_present_time(emscripten_get_now() - start);
     }
 
 private:

@@ -11,6 +11,7 @@
     context: canvas.getContext("2d", { alpha: false }),
     events: [],       // kind, x, y: 0 down, 1 move, 2 up, 3 hidden, 4 shown
     frameTimes: [],   // ms in each frame's callback (read by the benchmark)
+    presentTimes: [], // ms of it putting the frame on the canvas
     saves: 0,         // write-outs of the data folder
     started: false,
   };
