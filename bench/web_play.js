@@ -10,6 +10,9 @@
 //    how many shots the backend credited.
 //
 //   node bench/web_play.js [--web DIR] [--server PATH] [--work DIR] [--seconds N] [--out DIR]
+//                          [--screen WxH@RATIO]
+// --screen plays in another viewport: 540x960@1 draws as many pixels as the
+// native window of bench/window_play.sh, for a comparison like for like.
 // Defaults: build/web, build/release/server/vexel-server, build/web-bench
 // (the browser driver is installed there from tests/e2e/web/'s lock file).
 'use strict';
@@ -19,14 +22,21 @@ const os = require('node:os');
 const path = require('node:path');
 
 const root = path.resolve(__dirname, '..');
-const opts = { web: 'build/web', server: 'build/release/server/vexel-server', work: 'build/web-bench', seconds: 60, out: '' };
+const opts = { web: 'build/web', server: 'build/release/server/vexel-server', work: 'build/web-bench', seconds: 60, out: '',
+  screen: '412x915@2.625' };
 for (let i = 2; i < process.argv.length; i += 2) {
   const name = process.argv[i].replace(/^--/, '');
   if (!(name in opts) || i + 1 >= process.argv.length) {
-    console.error('usage: node bench/web_play.js [--web DIR] [--server PATH] [--work DIR] [--seconds N] [--out DIR]');
+    console.error('usage: node bench/web_play.js [--web DIR] [--server PATH] [--work DIR] [--seconds N] [--out DIR] ' +
+                  '[--screen WxH@RATIO]');
     process.exit(2);
   }
   opts[name] = name === 'seconds' ? Number(process.argv[i + 1]) : process.argv[i + 1];
+}
+const screen = opts.screen.match(/^(\d+)x(\d+)@([\d.]+)$/);
+if (!screen) {
+  console.error('web_play.js: --screen is WIDTHxHEIGHT@RATIO, e.g. 412x915@2.625');
+  process.exit(2);
 }
 if (!(opts.seconds >= 60)) {
   console.error('web_play.js: play at least 60 seconds');
@@ -56,7 +66,8 @@ async function main() {
   const { child, log, base } = await b.startServer(at(opts.server), at(opts.web), tmp);
   let context;
   try {
-    context = await b.launchPhone(playwright, fs.mkdtempSync(path.join(tmp, 'profile-')));
+    context = await b.launchPhone(playwright, fs.mkdtempSync(path.join(tmp, 'profile-')),
+      { width: Number(screen[1]), height: Number(screen[2]), ratio: Number(screen[3]) });
     const page = context.pages()[0] || await context.newPage();
     const lines = b.collectConsole(page);
     const cdp = await context.newCDPSession(page);
@@ -133,6 +144,8 @@ async function main() {
       await page.screenshot({ path: path.join(at(opts.out), 'web_play_end.png') });
     }
 
+    const area = await page.evaluate(() => window.vexelPage.area);
+    console.log(`screen: ${opts.screen} (CSS pixels @ ratio), the game drawn at ${area.width} x ${area.height} pixels`);
     console.log(`start: first playable board ${startSeconds.toFixed(2)} s after opening the page (cold cache, loopback)`);
     console.log(`transfer: ${(total / 1e6).toFixed(2)} MB as sent, in ${files.size} requests:`);
     for (const [name, bytes] of [...byFile].sort((p, q) => q[1] - p[1]))

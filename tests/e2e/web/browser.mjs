@@ -52,14 +52,15 @@ export function startServer(serverBinary, webDir, tmp, configFile) {
   });
 }
 
-export async function launchPhone(playwright, profileDir) {
+// `screen` (CSS pixels and pixel ratio) defaults to the phone above.
+export async function launchPhone(playwright, profileDir, screen = kPhone) {
   const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--autoplay-policy=user-gesture-required'];
   // Chromium's sandbox cannot start as root; anywhere else it stays on.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return playwright.chromium.launchPersistentContext(profileDir, {
     executablePath: findChromium(), headless: true, args,
-    viewport: { width: kPhone.width, height: kPhone.height }, deviceScaleFactor: kPhone.ratio,
+    viewport: { width: screen.width, height: screen.height }, deviceScaleFactor: screen.ratio,
     isMobile: true, hasTouch: true });
 }
 
