@@ -31,6 +31,7 @@ std::string Trim(std::string s) {
     return s;
 }
 
+#ifndef VEXEL_NO_BUNDLED_BACKEND
 bool WriteOwnerOnly(const std::string& path, const std::string& text, std::string& error) {
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -47,6 +48,7 @@ bool WriteOwnerOnly(const std::string& path, const std::string& text, std::strin
     }
     return true;
 }
+#endif
 
 }  // namespace
 
