@@ -106,6 +106,14 @@ int Run(const CommandLine& commandLine, const Settings& settings) {
     common::Random::Seed(seed);
     common::LogInfo("random seed " + std::to_string(seed));
 
+#ifdef __EMSCRIPTEN__
+    // Headless frames run back to back without giving fetch a turn, so no
+    // exchange could ever be answered.
+    if (commandLine.headless && !commandLine.offline && commandLine.scene.empty()) {
+        common::LogError("the browser build runs headless offline only: add --offline");
+        return 2;
+    }
+#endif
     // Declared before the engine so that the bundled backend outlives every
     // request the game still has in flight when the engine goes.
     BackendLink backend;
