@@ -6,7 +6,10 @@
 //    ("/api/reward/handle" answered with code 0);
 //  - a reload comes back as the same player (an automatic login, no new
 //    guest) with the coins the shot won;
-//  - the redeem panel's card opens the cash-out page in a new tab.
+//  - the redeem panel's card opens the cash-out page in a new tab;
+//  - in a new profile, the game's replies are bounded as natively: a version
+//    check answered with 5 MB, then one answered after 11 s, are both
+//    undelivered (4 MB cap, 10 s deadline), and the retry after them goes on.
 // Screenshots of each step are kept in OUT_DIR. The server serves its
 // bundled tables (CONFIG, with the game's CHECKPOINT levels) with one more
 // cash card, for one coin (the first shot pays for it), put first on the
@@ -46,6 +49,36 @@ async function openGame(page, lines, load) {
   // The board drops in; a frame or two after it has settled.
   await page.waitForTimeout(2500);
   return grab(lines, /user_id:(\d+)/)[1];
+}
+
+async function checkBounds(tmp, base) {
+  const context = await launchPhone(playwright, fs.mkdtempSync(path.join(tmp, 'profile-')));
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const lines = collectConsole(page);
+    let asked = 0;
+    await page.route('**/api/upgrade/check*', async (route) => {
+      ++asked;
+      if (asked === 1) {
+        await route.fulfill({ status: 200, contentType: 'application/json', body: ' '.repeat(5 << 20) + '{}' });
+      } else if (asked === 2) {
+        await new Promise((r) => setTimeout(r, 11000));
+        await route.continue().catch(() => {});  // the page may have given up on it
+      } else {
+        await route.continue();
+      }
+    });
+    await page.goto(`${base}/`);
+    // The game logs each undelivered exchange with the reason fetch gave.
+    const overLong = await waitFor('the over-long reply', () => grab(lines, /failed: reply over 4194304 bytes/), 20);
+    expect(overLong, 'a 5 MB reply is undelivered');
+    const late = await waitFor('the late reply', () => grab(lines, /failed: no complete reply within 10000 ms/), 30);
+    expect(late, 'a reply after 11 s is undelivered');
+    await waitFor('the board after the retries', () => grab(lines, /LoadLevel-->/), 30);
+    expect(asked >= 3, `the version check's retry goes on to the board (${asked} checks)`);
+  } finally {
+    await context.close();
+  }
 }
 
 async function main() {
@@ -142,6 +175,9 @@ async function main() {
       `the cash-out page opens in a new tab (${tab.url().replace(/signature=[0-9a-f]+/, 'signature=…')})`);
     expect(await tab.isVisible('#money'), 'the cash-out page shows the balance');
     await tab.screenshot({ path: path.join(outDir, 'cashout_tab.png'), scale: 'css' });
+    await context.close();
+    context = null;
+    await checkBounds(tmp, base);
   } finally {
     fs.writeFileSync(path.join(outDir, 'console.txt'), pageLog.join('\n') + '\n');
     fs.writeFileSync(path.join(outDir, 'server.txt'), log.join('\n') + '\n');
