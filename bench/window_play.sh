@@ -175,6 +175,15 @@ rehearse() {
     wheel_opens="$wheel_opens $open"; wheel_opens=${wheel_opens# }
     wheel_closes="$wheel_closes $((open + hold))"; wheel_closes=${wheel_closes# }
   done
+  # Every tap of the final script must have closed a wheel: one that found
+  # the board would have fired a shot no player aimed.
+  local t
+  for t in $wheel_closes; do
+    if [ -z "$(ui_frames CloseTurntablePanel "$trace" | awk -v t="$t" '$1 >= t && $1 <= t + 10' | head -1)" ]; then
+      echo "window_play.sh: the close tap at frame $t found no wheel in the final rehearsal (see $trace)" >&2
+      exit 1
+    fi
+  done
 }
 rehearse
 rehearsed_shots=$(grep -c '^.*\] shot settled' "$out/rehearsal.log" || true)
