@@ -33,7 +33,7 @@ void Usage() {
     std::cerr << "usage: vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N] "
                  "[--token-secret-file FILE] [--listen HOST:PORT] [--general-listen HOST:PORT] "
                  "[--connections-per-address N] [--web DIR] --signing-key-file FILE\n"
-                 "       vexel-server admin list|show|pay|refuse|hold|release ... --db FILE (admin --help)\n";
+                 "       vexel-server admin list|show|pay|refuse|hold|release|audit ... --db FILE (admin --help)\n";
 }
 
 bool ParseHostPort(const std::string& text, std::string& host, int& port) {

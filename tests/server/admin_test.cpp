@@ -28,9 +28,9 @@ struct Ran {
     std::string out;
 };
 
-// Runs `vexel-server admin args...` and collects what it prints on stdout.
-Ran Admin(const std::vector<std::string>& args) {
-    std::vector<std::string> all{std::string(VEXEL_BINARY_DIR) + "/server/vexel-server", "admin"};
+// Runs `vexel-server args...` and collects what it prints on `stream` (1: stdout, 2: stderr).
+Ran Server(const std::vector<std::string>& args, int stream = 1) {
+    std::vector<std::string> all{std::string(VEXEL_BINARY_DIR) + "/server/vexel-server"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -41,7 +41,7 @@ Ran Admin(const std::vector<std::string>& args) {
     if (pid == 0) {
         // The operator comes from the command line only.
         unsetenv("USER");
-        dup2(out[1], 1);
+        dup2(out[1], stream);
         ::close(out[0]);
         ::close(out[1]);
         execv(argv[0], argv.data());
@@ -56,6 +56,11 @@ Ran Admin(const std::vector<std::string>& args) {
     waitpid(pid, &status, 0);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ran;
+}
+
+Ran Admin(std::vector<std::string> args) {
+    args.insert(args.begin(), "admin");
+    return Server(args);
 }
 
 class AdminCommands : public ::testing::TestWithParam<Kind> {
@@ -190,8 +195,14 @@ TEST_P(AdminCommands, BadCommandLinesChangeNothing) {
     EXPECT_EQ(Json::parse(Run({"audit", "--json"}).out).size(), 0u);
     Ran help = Admin({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* name : {"list", "show", "pay", "refuse", "hold", "release", "audit"})
-        EXPECT_NE(help.out.find(name), std::string::npos) << name;
+    // The server's own usage names the same subcommands as the admin help.
+    Ran top = Server({"--help"}, 2);
+    ASSERT_NE(top.out.find("vexel-server admin"), std::string::npos) << top.out;
+    const std::string adminLine = top.out.substr(top.out.find("vexel-server admin"));
+    for (const char* name : {"list", "show", "pay", "refuse", "hold", "release", "audit"}) {
+        EXPECT_NE(help.out.find(std::string("  ") + name + " "), std::string::npos) << name;
+        EXPECT_NE(adminLine.find(name), std::string::npos) << name << " in: " << top.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, AdminCommands, ::testing::Values(Kind::Sqlite, Kind::Postgres),
