@@ -326,22 +326,9 @@ bool ParseServerConfig(const Json& doc, ServerConfig& out, std::string& error) {
     return true;
 }
 
-namespace {
-
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
-
-}  // namespace
-
 bool LoadServerConfigFile(const std::string& path, ServerConfig& out, std::string& error) {
     std::string text;
-    if (!ReadFile(path, text)) {
+    if (!common::ReadWholeFile(path, text)) {
         error = path + ": cannot be read";
         return false;
     }
@@ -369,7 +356,7 @@ bool LoadBundledConfig(ServerConfig& out, std::string& error) {
     if (!checkpointPath.empty()) {
         std::string text;
         Json checkpoint;
-        if (ReadFile(checkpointPath, text) && common::TryParseJson(text, checkpoint) &&
+        if (common::ReadWholeFile(checkpointPath, text) && common::TryParseJson(text, checkpoint) &&
             checkpoint.is_object()) {
             doc["checkpoint"] = std::move(checkpoint);
         } else {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/json.hpp"
+#include "common/paths.hpp"
 #include "server/sha256.hpp"
 
 namespace server {
@@ -41,14 +42,6 @@ const TypeOf* TypeFor(const std::string& name) {
     return nullptr;
 }
 
-bool ReadWhole(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return static_cast<bool>(in) || in.eof();
-}
 
 std::string Gzip(const std::string& plain) {
     z_stream z{};
@@ -129,12 +122,12 @@ bool WebFiles::Load(const std::string& dir, const std::string& signingKey, std::
         File file;
         const TypeOf* type = TypeFor(name);
         file.contentType = type ? type->contentType : "application/octet-stream";
-        if (!ReadWhole(it->path(), file.plain)) {
+        if (!common::ReadWholeFile(it->path().string(), file.plain)) {
             error = "cannot read " + it->path().string();
             return false;
         }
-        ReadWhole(it->path().string() + ".br", file.brotli);
-        if (!ReadWhole(it->path().string() + ".gz", file.gzip) && type && type->pack) file.gzip = Gzip(file.plain);
+        common::ReadWholeFile(it->path().string() + ".br", file.brotli);
+        if (!common::ReadWholeFile(it->path().string() + ".gz", file.gzip) && type && type->pack) file.gzip = Gzip(file.plain);
         // A packed form that is not smaller is not worth the client's unpacking.
         if (file.gzip.size() >= file.plain.size()) file.gzip.clear();
         if (file.brotli.size() >= file.plain.size()) file.brotli.clear();

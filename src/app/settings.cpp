@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/json.hpp"
+#include "common/paths.hpp"
 #include "platform/desktop_settings.hpp"
 
 namespace app {
@@ -94,14 +95,6 @@ std::string Trim(std::string text) {
     return text.substr(start);
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 }  // namespace
 
@@ -158,7 +151,7 @@ bool LoadSettings(const std::string& explicitFile, const SettingsOverrides& over
     }
     if (exists) {
         std::string text;
-        if (!ReadFile(path, text)) {
+        if (!common::ReadWholeFile(path, text)) {
             error = path + ": cannot read the settings file";
             return false;
         }
@@ -196,7 +189,7 @@ bool LoadSettings(const std::string& explicitFile, const SettingsOverrides& over
     }
     if (!out.signingKeyFile.empty()) {
         std::string text;
-        if (!ReadFile(out.signingKeyFile, text)) {
+        if (!common::ReadWholeFile(out.signingKeyFile, text)) {
             error = out.signingKeyFile + ": cannot read the signing key file";
             return false;
         }

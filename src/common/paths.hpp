@@ -25,6 +25,9 @@ public:
     static std::string PackagedDir();
 };
 
+// The whole file, byte for byte; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
 // Makes a folder and its parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
 

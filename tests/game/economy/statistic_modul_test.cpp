@@ -74,7 +74,9 @@ TEST_F(Balances, AmountsStayWithinATrillionAndNoSumOverflows) {
     for (const auto& p : parses) {
         Micros m = -1;
         EXPECT_EQ(economy::ParseMicros(p.text, m), p.ok) << p.text;
-        if (p.ok) EXPECT_EQ(m, p.micros) << p.text;
+        if (p.ok) {
+            EXPECT_EQ(m, p.micros) << p.text;
+        }
     }
     EXPECT_EQ(economy::ToMicros(1e30), kMaxMicros);
     EXPECT_EQ(economy::ToMicros(-1e30), -kMaxMicros);

@@ -126,8 +126,11 @@ TEST_F(TurntableTest, TheWheelAlwaysStopsWithThePrizeSlotUnderThePointer) {
         // before the panel closes, and no other slot does.
         int litFrames = 0;
         for (int i = 0; i < 600 && w.CurrentState() == TurntablePanel::State::End; ++i) {
-            for (std::size_t v = 0; v < w.tableViews.size(); ++v)
-                if (static_cast<int>(v) != draw.slot) EXPECT_FALSE(w.tableViews[v]->glow->ActiveSelf()) << "slot " << v;
+            for (std::size_t v = 0; v < w.tableViews.size(); ++v) {
+                if (static_cast<int>(v) != draw.slot) {
+                    EXPECT_FALSE(w.tableViews[v]->glow->ActiveSelf()) << "slot " << v;
+                }
+            }
             litFrames += w.tableViews[static_cast<std::size_t>(draw.slot)]->glow->ActiveSelf();
             Step();
             const float stepBy = std::fabs(w.roolPointer->LocalRotationZ() - lastAngle);
