@@ -155,8 +155,9 @@ async function main() {
     const again = await openGame(page, lines, () => page.reload());
     expect(again === player, `a reload comes back as the same player (${again})`);
     expect(requests(log, '/api/user/guest').length === guests, 'no new guest after the reload');
-    // The login reply's data, a line of its own in the log.
-    const login = grab(lines, /^data : .*"balance":\{"chips":([\d.]+),"money":([\d.]+)\}/);
+    // The login reply's data, in the reply the log prints (its line breaks
+    // escaped as \n, as every logged line is).
+    const login = grab(lines, /(?:^|\\n)data : .*"balance":\{"chips":([\d.]+),"money":([\d.]+)\}/);
     expect(login !== null && requests(log, '/api/user/auto_login').length > 0,
       'the reload logged in with the stored account');
     expect(Number(login[1]) === coins, `the reload shows the coins the shot won (${login[1]})`);
