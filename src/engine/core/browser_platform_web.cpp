@@ -110,20 +110,19 @@ public:
         for (const PixelRect& d : m_canvas.Damage()) {
             const int w = std::min(d.w, Width() - d.x), h = std::min(d.h, Height() - d.y);
             if (w <= 0 || h <= 0) continue;
-            m_rgba.resize(static_cast<std::size_t>(w) * h * 4);
+            m_rgba.resize(static_cast<std::size_t>(w) * h);
             const auto src = m_canvas.Canvas().Pixels();
-            unsigned char* to = m_rgba.data();
-            for (int y = 0; y < h; ++y) {
+            std::uint32_t* to = m_rgba.data();
+            // 0xAARRGGBB words to the bytes R, G, B, A (a little-endian word
+            // 0xAABBGGRR), whole words at a time: a loop the compiler vectorises.
+            for (int y = 0; y < h; ++y, to += w) {
                 const std::uint32_t* from = src.data() + static_cast<std::size_t>(d.y + y) * Width() + d.x;
-                for (int x = 0; x < w; ++x, to += 4) {
+                for (int x = 0; x < w; ++x) {
                     const std::uint32_t p = from[x];
-                    to[0] = static_cast<unsigned char>(p >> 16);
-                    to[1] = static_cast<unsigned char>(p >> 8);
-                    to[2] = static_cast<unsigned char>(p);
-                    to[3] = 255;
+                    to[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
                 }
             }
-            vexel_page_put(m_rgba.data(), g.x + d.x, g.y + d.y, w, h);
+            vexel_page_put(reinterpret_cast<const unsigned char*>(m_rgba.data()), g.x + d.x, g.y + d.y, w, h);
         }
         vexel_page_present_time(emscripten_get_now() - start);
     }
@@ -175,7 +174,7 @@ private:
     int m_cssWidth = 1, m_cssHeight = 1;  // the canvas on the page, what touches are measured in
     std::uint32_t m_barColour = 0xFF000000u;
     bool m_barsDirty = false;
-    std::vector<unsigned char> m_rgba;  // kept: no allocation per frame
+    std::vector<std::uint32_t> m_rgba;  // kept: no allocation per frame
 };
 
 }  // namespace

@@ -115,7 +115,9 @@
     window.Module = {
       vexelPage: page,
       vexelSettings: settings,
-      arguments: ["--settings", "/settings.json", "--data-dir", "/data"],
+      // ?stats: the game keeps frame statistics (for the benchmark).
+      arguments: ["--settings", "/settings.json", "--data-dir", "/data"].concat(
+        new URLSearchParams(window.location.search).has("stats") ? ["--stats", "/frame-stats.txt"] : []),
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => say("The game stopped: " + what),
