@@ -81,7 +81,8 @@ async function main() {
 
     // 1. Start, cold.
     const opened = Date.now();
-    await page.goto(`${base}/`);
+    // ?stats: the game keeps its frame statistics, for the slow frames below.
+    await page.goto(`${base}/?stats`);
     await b.waitFor('the board', () => lines.some((l) => l.includes('LoadLevel-->')), 30);
     const frames = await page.evaluate(() => window.vexelPage.frameTimes.length);
     await b.waitFor('a frame after the board', async () =>
@@ -118,6 +119,9 @@ async function main() {
       return stack;
     };
     const creditedBefore = credited();
+    // A heap that grows copies itself whole, inside whichever frame asked.
+    const heapMB = () => page.evaluate(() => window.Module && window.Module.HEAPU8 ? window.Module.HEAPU8.length / 1048576 : 0);
+    const heapBefore = await heapMB();
     await page.evaluate(() => { window.vexelPage.frameTimes.length = 0; window.vexelPage.presentTimes.length = 0; });
     const aims = [[90, 1290], [990, 1290], [300, 1150], [780, 1150], [540, 1100], [200, 1250], [880, 1250]];
     const until = Date.now() + opts.seconds * 1000;
@@ -136,9 +140,18 @@ async function main() {
         await page.waitForTimeout(1200);
       }
     }
-    const times = (await page.evaluate(() => window.vexelPage.frameTimes.slice())).sort((p, q) => p - q);
+    const heapAfter = await heapMB();
+    const order = await page.evaluate(() => window.vexelPage.frameTimes.slice());
+    const slowest = order.indexOf(Math.max(...order));
+    const times = order.slice().sort((p, q) => p - q);
     const puts = (await page.evaluate(() => window.vexelPage.presentTimes.slice())).sort((p, q) => p - q);
     const shots = credited() - creditedBefore;
+    // The game's own statistics since the page opened: its slowest frames,
+    // with where each one's time went (by phase) and what it did.
+    await page.evaluate(() => window.Module._vexel_log_frame_stats());
+    await b.waitFor('the frame statistics', () => lines.some((l) => l.startsWith('frame-stats renderer')), 5);
+    await page.waitForTimeout(300);  // the slow frames' lines follow it
+    const slowFrames = lines.filter((l) => l.startsWith('frame-stats slow_frame')).map((l) => l.slice(12));
     if (opts.out) {
       fs.mkdirSync(at(opts.out), { recursive: true });
       await page.screenshot({ path: path.join(at(opts.out), 'web_play_end.png') });
@@ -153,9 +166,12 @@ async function main() {
     console.log(`play: ${opts.seconds} s by touch, ${tries} shots aimed, ${shots} landed and credited by the ` +
                 `backend, ${closed} taps to close panels, ${times.length} frames`);
     console.log(`frame callback: median ${ms(quantile(times, 0.5))} ms, p90 ${ms(quantile(times, 0.9))} ms, ` +
-                `p99 ${ms(quantile(times, 0.99))} ms, max ${ms(times[times.length - 1])} ms`);
+                `p99 ${ms(quantile(times, 0.99))} ms, max ${ms(times[times.length - 1])} ms (frame ${slowest})`);
     console.log(`  of which putting the frame on the canvas: median ${ms(quantile(puts, 0.5))} ms, ` +
                 `p90 ${ms(quantile(puts, 0.9))} ms, p99 ${ms(quantile(puts, 0.99))} ms`);
+    console.log(`the game's slowest frames since the page opened (its own clock, wall time; frame numbers count from the start):`);
+    for (const l of slowFrames.slice(0, 8)) console.log(`  ${l}`);
+    console.log(`memory: the game's heap ${heapBefore.toFixed(0)} MB when play began, ${heapAfter.toFixed(0)} MB at its end`);
   } finally {
     if (context) await context.close();
     child.kill('SIGTERM');

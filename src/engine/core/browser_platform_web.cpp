@@ -4,10 +4,11 @@
 // page's touches and mouse as the pointer.
 //
 // The page owns the canvas's size (it follows the viewport and the pixel
-// ratio) and queues pointer events in canvas pixels; each frame reads both.
-// The game gets the largest 9:16 area of the canvas, centred, with black
-// bars beside it (a phone taller than 16:9 gets them above and below), and
-// the touches are mapped into that area. Only the rectangles the damage
+// ratio) and queues pointer events in CSS pixels of the canvas; each frame
+// reads both. The game gets the canvas's letterbox, as a native window does:
+// the largest 9:16 area, centred, with bars in the board's colour beside it
+// (a phone taller than 16:9 gets them above and below), and the touches go
+// through the same letterbox into that area. Only the rectangles the damage
 // canvas redrew are put on the canvas, so a frame where little moves costs
 // little here too.
 #include "common/log.hpp"
@@ -15,6 +16,7 @@
 #include "engine/engine.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/damage_canvas.hpp"
+#include "engine/render/letterbox.hpp"
 
 #include <emscripten.h>
 
@@ -24,13 +26,17 @@
 namespace engine {
 namespace {
 
-// What the page queues, three numbers an event: kind, x, y.
+// What the page queues, three numbers an event: kind, x, y (CSS pixels
+// from the canvas's top left).
 enum PageEvent { kDown = 0, kMove = 1, kUp = 2, kHidden = 3, kShown = 4 };
 
-EM_JS(void, vexel_page_size, (int* width, int* height), {
+// The canvas in device pixels and in CSS pixels.
+EM_JS(void, vexel_page_size, (int* width, int* height, int* cssWidth, int* cssHeight), {
     const page = Module.vexelPage;
     HEAP32[width >> 2] = page ? page.canvas.width : 1080;
     HEAP32[height >> 2] = page ? page.canvas.height : 1920;
+    HEAP32[cssWidth >> 2] = page ? page.cssWidth : 1080;
+    HEAP32[cssHeight >> 2] = page ? page.cssHeight : 1920;
 });
 
 EM_JS(int, vexel_page_take_events, (float* out, int capacity), {
@@ -56,14 +62,18 @@ EM_JS(void, vexel_page_present_time, (double ms), {
     if (page && page.presentTimes) page.presentTimes.push(ms);
 });
 
-// A new game area: the bars around it are painted once, and the page (and
-// its tests) can tell where the game is.
+// Where the game is on the canvas, for the page and its tests.
 EM_JS(void, vexel_page_area, (int x, int y, int w, int h), {
     const page = Module.vexelPage;
+    if (page) page.area = { x: x, y: y, width: w, height: h };
+});
+
+// One bar, in 0xRRGGBB.
+EM_JS(void, vexel_page_fill, (int x, int y, int w, int h, int rgb), {
+    const page = Module.vexelPage;
     if (!page) return;
-    page.area = { x: x, y: y, width: w, height: h };
-    page.context.fillStyle = "#000";
-    page.context.fillRect(0, 0, page.canvas.width, page.canvas.height);
+    page.context.fillStyle = "#" + (rgb & 0xFFFFFF).toString(16).padStart(6, "0");
+    page.context.fillRect(x, y, w, h);
 });
 
 class BrowserPlatform : public Platform {
@@ -77,6 +87,12 @@ public:
     double Now() const override { return emscripten_get_now() / 1000.0; }
     std::string RendererName() const override { return "software (page canvas)"; }
     std::int64_t PixelsRedrawn() const override { return m_canvas.PixelsRedrawn(); }
+    void SetBarColour(Color colour) override {
+        const std::uint32_t bars = Letterbox::BarPixel(colour);
+        if (bars == m_barColour) return;
+        m_barColour = bars;
+        m_barsDirty = true;
+    }
 
     bool PollEvents(Input& input) override {
         Fit();
@@ -89,32 +105,33 @@ public:
 
     void Present() override {
         const double start = emscripten_get_now();
+        if (m_barsDirty) PaintBars();
+        const PixelBox& g = m_box.Game();
         for (const PixelRect& d : m_canvas.Damage()) {
             const int w = std::min(d.w, Width() - d.x), h = std::min(d.h, Height() - d.y);
             if (w <= 0 || h <= 0) continue;
-            m_rgba.resize(static_cast<std::size_t>(w) * h * 4);
+            m_rgba.resize(static_cast<std::size_t>(w) * h);
             const auto src = m_canvas.Canvas().Pixels();
-            unsigned char* to = m_rgba.data();
-            for (int y = 0; y < h; ++y) {
+            std::uint32_t* to = m_rgba.data();
+            // 0xAARRGGBB words to the bytes R, G, B, A (a little-endian word
+            // 0xAABBGGRR), whole words at a time: a loop the compiler vectorises.
+            for (int y = 0; y < h; ++y, to += w) {
                 const std::uint32_t* from = src.data() + static_cast<std::size_t>(d.y + y) * Width() + d.x;
-                for (int x = 0; x < w; ++x, to += 4) {
+                for (int x = 0; x < w; ++x) {
                     const std::uint32_t p = from[x];
-                    to[0] = static_cast<unsigned char>(p >> 16);
-                    to[1] = static_cast<unsigned char>(p >> 8);
-                    to[2] = static_cast<unsigned char>(p);
-                    to[3] = 255;
+                    to[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
                 }
             }
-            vexel_page_put(m_rgba.data(), m_x + d.x, m_y + d.y, w, h);
+            vexel_page_put(reinterpret_cast<const unsigned char*>(m_rgba.data()), g.x + d.x, g.y + d.y, w, h);
         }
         vexel_page_present_time(emscripten_get_now() - start);
     }
 
 private:
-    void Take(Input& input, int kind, Vec2 onCanvas) {
-        // A finger that slides onto a bar stays at the game's edge.
-        const Vec2 at{std::clamp(onCanvas.x - static_cast<float>(m_x), 0.0f, static_cast<float>(Width() - 1)),
-                      std::clamp(onCanvas.y - static_cast<float>(m_y), 0.0f, static_cast<float>(Height() - 1))};
+    void Take(Input& input, int kind, Vec2 onPage) {
+        // A finger that slides onto a bar stays at the game's edge; so does
+        // one that lands on a bar, since a phone's bars are a thumb's width.
+        const Vec2 at = m_box.Clamp(m_box.WindowToGame(onPage, m_cssWidth, m_cssHeight));
         switch (kind) {
             case kDown: input.Queue({PointerEventKind::Down, at}); break;
             case kMove: input.Queue({PointerEventKind::Move, at}); break;
@@ -126,32 +143,38 @@ private:
     }
 
     // A new canvas size (a turned phone, a resized window, a new pixel
-    // ratio) clears the canvas: every tile is drawn anew.
+    // ratio) clears the canvas: every tile and the bars are drawn anew.
     void Fit() {
         int cw = 0, ch = 0;
-        vexel_page_size(&cw, &ch);
-        cw = std::max(1, cw);
-        ch = std::max(1, ch);
-        if (cw == m_canvasWidth && ch == m_canvasHeight) return;
-        m_canvasWidth = cw;
-        m_canvasHeight = ch;
-        // The largest 9:16 area, in whole pixels.
-        int w = std::min(cw, ch * 9 / 16);
-        int h = std::min(ch, w * 16 / 9);
-        w = std::max(1, w);
-        h = std::max(1, h);
-        m_x = (cw - w) / 2;
-        m_y = (ch - h) / 2;
-        m_canvas.Resize(w, h);
-        vexel_page_area(m_x, m_y, w, h);
-        common::LogInfo("page canvas " + std::to_string(cw) + " x " + std::to_string(ch) + " device pixels, the game " +
-                        std::to_string(w) + " x " + std::to_string(h) + " of them");
+        vexel_page_size(&cw, &ch, &m_cssWidth, &m_cssHeight);
+        if (cw == m_box.SurfaceWidth() && ch == m_box.SurfaceHeight() && m_fitted) return;
+        m_fitted = true;
+        m_box = Letterbox::Fit(cw, ch);
+        const PixelBox& g = m_box.Game();
+        m_canvas.Resize(g.w, g.h);
+        m_barsDirty = m_box.HasBars();
+        vexel_page_area(g.x, g.y, g.w, g.h);
+        common::LogInfo("page canvas " + std::to_string(m_box.SurfaceWidth()) + " x " +
+                        std::to_string(m_box.SurfaceHeight()) + " device pixels, the game " + std::to_string(g.w) +
+                        " x " + std::to_string(g.h) + " of them");
+    }
+
+    void PaintBars() {
+        m_barsDirty = false;
+        PixelBox bars[2];
+        const int count = m_box.Bars(bars);
+        for (int i = 0; i < count; ++i)
+            if (bars[i].w > 0 && bars[i].h > 0)
+                vexel_page_fill(bars[i].x, bars[i].y, bars[i].w, bars[i].h, static_cast<int>(m_barColour & 0xFFFFFFu));
     }
 
     DamageCanvas m_canvas;
-    int m_canvasWidth = 0, m_canvasHeight = 0;
-    int m_x = 0, m_y = 0;  // where the game's area starts on the canvas
-    std::vector<unsigned char> m_rgba;  // kept: no allocation per frame
+    Letterbox m_box;
+    bool m_fitted = false;
+    int m_cssWidth = 1, m_cssHeight = 1;  // the canvas on the page, what touches are measured in
+    std::uint32_t m_barColour = 0xFF000000u;
+    bool m_barsDirty = false;
+    std::vector<std::uint32_t> m_rgba;  // kept: no allocation per frame
 };
 
 }  // namespace

@@ -54,15 +54,25 @@ std::vector<FrameStats::SlowFrame> FrameStats::SlowFrames() const {
     return out;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has one thread and no CPU clock (asking for one fails): its wall
+// clock stands in for both.
+constexpr clockid_t kThreadCpuClock = CLOCK_MONOTONIC;
+constexpr clockid_t kProcessCpuClock = CLOCK_MONOTONIC;
+#else
+constexpr clockid_t kThreadCpuClock = CLOCK_THREAD_CPUTIME_ID;
+constexpr clockid_t kProcessCpuClock = CLOCK_PROCESS_CPUTIME_ID;
+#endif
+
 double FrameStats::ThreadCpuSeconds() {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(kThreadCpuClock, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 double FrameStats::ProcessCpuSeconds() {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(kProcessCpuClock, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
@@ -87,7 +97,16 @@ double FrameStats::PeakResidentMb() {
 }
 
 void FrameStats::Mark() {
-    const double cpu = ProcessCpuSeconds(), wall = WallSeconds(), thread = ThreadCpuSeconds();
+    double cpu = ProcessCpuSeconds(), wall = WallSeconds(), thread = ThreadCpuSeconds();
+#ifdef __EMSCRIPTEN__
+    // The page's stand-in clock runs on while it waits for the next
+    // animation frame: that wait, from the last phase's end to now, is
+    // idle, not the frame's work.
+    if (m_marks > 0) m_idleSeconds += thread - m_phaseStart;
+    m_phaseStart = thread;
+    cpu -= m_idleSeconds;
+    thread -= m_idleSeconds;
+#endif
     if (m_marks > m_skip) {
         m_frame.mainMs = static_cast<float>((thread - m_lastThread) * 1e3);
         Add(cpu - m_lastCpu, wall - m_lastWall);
@@ -95,7 +114,10 @@ void FrameStats::Mark() {
     ++m_marks;
     m_lastCpu = cpu;
     m_lastWall = wall;
-    m_lastThread = m_phaseStart = thread;
+    m_lastThread = thread;
+#ifndef __EMSCRIPTEN__
+    m_phaseStart = thread;
+#endif
     // What happened before the first counted frame is not reported.
     m_frame = SlowFrame{};
 }

@@ -103,6 +103,7 @@ private:
     int m_marks = 0;
     double m_lastCpu = 0, m_lastWall = 0;
     double m_lastThread = 0, m_phaseStart = 0;
+    double m_idleSeconds = 0;  // a page's waits between frames (see Mark)
     SlowFrame m_frame;                 // the frame being measured
     std::vector<SlowFrame> m_slow;     // a min-heap on cpuMs
     std::vector<float> m_cpu;   // seconds per frame

@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace engine {
 namespace {
@@ -37,13 +38,30 @@ void OneFrame(void* arg) {
         emscripten_cancel_main_loop();
 }
 
+PageLoop g_loop;
+
 }  // namespace
 
+// The page (its benchmark) asks for the frame statistics of a run started
+// with --stats: the page never exits, so they are written when asked, and
+// each line goes to the page's console.
+extern "C" EMSCRIPTEN_KEEPALIVE int vexel_log_frame_stats() {
+    if (!g_loop.engine) return 0;
+    const char* path = "/frame-stats.txt";
+    if (!g_loop.engine->WriteFrameStats(path)) return 0;
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) return 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, file)) std::printf("frame-stats %s", line);
+    std::fclose(file);
+    std::fflush(stdout);
+    return 1;
+}
+
 int RunPageLoop(Engine& engine, std::int64_t maxFrames) {
-    static PageLoop loop;
-    loop = PageLoop{&engine, maxFrames, 0, emscripten_get_now()};
+    g_loop = PageLoop{&engine, maxFrames, 0, emscripten_get_now()};
     // 0: at the page's own frame rate; true: never return here.
-    emscripten_set_main_loop_arg(&OneFrame, &loop, 0, true);
+    emscripten_set_main_loop_arg(&OneFrame, &g_loop, 0, true);
     return 0;
 }
 

@@ -228,12 +228,6 @@ void SdlSleep(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-std::uint32_t Opaque(Color colour) {
-    const Color c = colour.Clamped();
-    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
-    return 0xFF000000u | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
-}
-
 // Our software renderer drawing into the window surface. Where the surface
 // has the canvas's own layout (32-bit pixels, the colour in the low three
 // bytes, rows end to end) and the game spans its whole width, the frames
@@ -259,7 +253,7 @@ public:
     std::int64_t PixelsRedrawn() const override { return m_canvas.PixelsRedrawn(); }
     void SleepSeconds(double seconds) override { SdlSleep(seconds); }
     void SetBarColour(Color colour) override {
-        const std::uint32_t bars = Opaque(colour);
+        const std::uint32_t bars = Letterbox::BarPixel(colour);
         if (bars == m_barColour) return;
         m_barColour = bars;
         m_barsDirty = true;

@@ -1,6 +1,7 @@
 #include "engine/render/letterbox.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -50,6 +51,12 @@ common::Vec2 Letterbox::WindowToGame(common::Vec2 p, int windowWidth, int window
 
 bool Letterbox::Contains(common::Vec2 p) const {
     return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(m_game.w) && p.y < static_cast<float>(m_game.h);
+}
+
+std::uint32_t Letterbox::BarPixel(common::Color colour) {
+    const common::Color c = colour.Clamped();
+    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+    return 0xFF000000u | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
 }
 
 common::Vec2 Letterbox::Clamp(common::Vec2 p) const {

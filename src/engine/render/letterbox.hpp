@@ -9,7 +9,10 @@
 // a browser canvas sized to a phone's viewport alike.
 #pragma once
 
+#include "common/color.hpp"
 #include "common/vector.hpp"
+
+#include <cstdint>
 
 namespace engine {
 
@@ -44,6 +47,8 @@ public:
     // device pixel ratio).
     common::Vec2 WindowToGame(common::Vec2 windowPoint, int windowWidth, int windowHeight) const;
     bool Contains(common::Vec2 gamePoint) const;
+    // A bar colour as the surface's 0xFFRRGGBB pixel (bars are opaque).
+    static std::uint32_t BarPixel(common::Color colour);
     // The game point moved onto the game's rectangle (a drag that left it).
     common::Vec2 Clamp(common::Vec2 gamePoint) const;
 

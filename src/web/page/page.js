@@ -9,7 +9,9 @@
   const page = {
     canvas: canvas,
     context: canvas.getContext("2d", { alpha: false }),
-    events: [],       // kind, x, y: 0 down, 1 move, 2 up, 3 hidden, 4 shown
+    cssWidth: 1,      // the canvas's size on the page: touches are measured in it
+    cssHeight: 1,
+    events: [],       // kind, x, y (CSS pixels): 0 down, 1 move, 2 up, 3 hidden, 4 shown
     frameTimes: [],   // ms in each frame's callback (read by the benchmark)
     presentTimes: [], // ms of it putting the frame on the canvas
     saves: 0,         // write-outs of the data folder
@@ -22,12 +24,15 @@
     status.style.display = text ? "block" : "none";
   }
 
-  // The canvas covers the viewport; its pixels are the device's own.
+  // The canvas covers the viewport; its pixels are the device's own. The
+  // game fits itself into it and maps the touches from CSS pixels.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const w = window.innerWidth, h = window.innerHeight;
+    const w = Math.max(1, window.innerWidth), h = Math.max(1, window.innerHeight);
     canvas.style.width = w + "px";
     canvas.style.height = h + "px";
+    page.cssWidth = w;
+    page.cssHeight = h;
     const pw = Math.max(1, Math.round(w * ratio)), ph = Math.max(1, Math.round(h * ratio));
     // Setting the size clears the canvas, so only when it changes.
     if (canvas.width !== pw || canvas.height !== ph) {
@@ -42,7 +47,7 @@
   let finger = null;
   function at(e) {
     const r = canvas.getBoundingClientRect();
-    return [(e.clientX - r.left) * canvas.width / r.width, (e.clientY - r.top) * canvas.height / r.height];
+    return [e.clientX - r.left, e.clientY - r.top];
   }
   function queue(kind, e) {
     const [x, y] = at(e);
@@ -110,7 +115,9 @@
     window.Module = {
       vexelPage: page,
       vexelSettings: settings,
-      arguments: ["--settings", "/settings.json", "--data-dir", "/data"],
+      // ?stats: the game keeps frame statistics (for the benchmark).
+      arguments: ["--settings", "/settings.json", "--data-dir", "/data"].concat(
+        new URLSearchParams(window.location.search).has("stats") ? ["--stats", "/frame-stats.txt"] : []),
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       onAbort: (what) => say("The game stopped: " + what),
