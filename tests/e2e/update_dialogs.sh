@@ -28,7 +28,7 @@ run() {
   backend_config "$upgrade"
   "$game" --headless --seed 1 --frames "$frames" --data-dir "$work/data-$name" \
     --backend-config "$work/backend-$upgrade.json" --trace "$work/$name.jsonl" "$@" >"$work/$name.log" 2>&1 ||
-    { cat "$work/$name.log"; fail "the $name run exited with $?"; }
+    { local rc=$?; cat "$work/$name.log"; fail "the $name run exited with $rc"; }
   if grep -q 'AddressSanitizer\|runtime error' "$work/$name.log"; then cat "$work/$name.log"; fail "$name: sanitizer report"; fi
 }
 
@@ -62,7 +62,7 @@ login="$(login_frame optional)"
 
 # The next start remembers the skipped version: no dialog, straight to the login.
 "$game" --headless --seed 1 --frames 60 --data-dir "$work/data-optional" --backend-config "$work/backend-3.json" \
-  --trace "$work/again.jsonl" >"$work/again.log" 2>&1 || { cat "$work/again.log"; fail "the second start exited with $?"; }
+  --trace "$work/again.jsonl" >"$work/again.log" 2>&1 || { rc=$?; cat "$work/again.log"; fail "the second start exited with $rc"; }
 [ -z "$(dialog_frame again)" ] || fail "the skipped version was offered again"
 [ -n "$(login_frame again)" ] || { cat "$work/again.jsonl"; fail "the second start did not log in"; }
 echo ok
