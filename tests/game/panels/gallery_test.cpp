@@ -2,7 +2,9 @@
 // shows them: the offline board, real templates and art, real shots, and
 // what the backend would send (balances, fruits, offers, history) delivered
 // the way its replies are. Every picture is a state the game reaches: a new
-// player's first wheel and first cash, a returning player's screens.
+// player's first wheel and first cash, a returning player's screens. (The
+// update dialogs come up during the start, before any board: the game
+// itself takes them, see tests/e2e/update_dialogs.sh.)
 // Pictures go to $VEXEL_GALLERY_DIR when set (the docs' gallery is made this
 // way), else to the test's own folder.
 #include <cstdlib>
@@ -127,7 +129,7 @@ protected:
 
 // A new player: nothing in the balances, the day's first wheel is free, its
 // prize is the first cash, which brings up the newcomer card; then the first
-// shots on the board, every ball shot, and a version too old to go on with.
+// shots on the board, and every ball shot.
 TEST_F(PanelGallery, ANewPlayersFirstWheelFirstCashAndFirstShots) {
     StartBoard();
     UIManager& mgr = *UIManager::Instance();
@@ -181,16 +183,11 @@ TEST_F(PanelGallery, ANewPlayersFirstWheelFirstCashAndFirstShots) {
     Shot("extra_balls");
     Click(mgr.mainUI->getBallPanel, "root/panel/noThanks_btn");
     StepSeconds(0.3f);
-
-    // The next version check finds this one too old.
-    UIManager::CallUICmd(UICommands::UpdateVersion, {std::string("True"), std::string("https://store.example.org/app"), std::string("2.0.0")});
-    Step();
-    Shot("update_forced");
 }
 
 // A returning player: the login reply's balances and fruits, the offers of
-// the configuration, the withdrawal history, the menus and dialogs, and a
-// fever on the board.
+// the configuration, the withdrawal history, the menus and the rating, and
+// a fever on the board.
 TEST_F(PanelGallery, AReturningPlayersScreens) {
     StartBoard();
     UIManager& mgr = *UIManager::Instance();
@@ -263,12 +260,6 @@ TEST_F(PanelGallery, AReturningPlayersScreens) {
     Shot("rating");
     Click(mgr.mainUI->evaluatePanel, "root/panel/later_btn");
     StepSeconds(0.3f);
-
-    UIManager::CallUICmd(UICommands::UpdateVersion, {std::string("False"), std::string("https://store.example.org/app"), std::string("1.5.0")});
-    Step();
-    Shot("update_optional");
-    Click(mgr.noticeModul->updatePanel, "root/panel/CancleRedBtn");
-    Step();
 
     // Fever: a settled shot's points fill the bar (the way every shot's
     // are), then every ball is a bomb and every bubble carries a dollar.
