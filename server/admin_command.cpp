@@ -102,10 +102,12 @@ std::string WithdrawalLine(const WithdrawalRecord& w) {
 }
 
 Json List(StorageSession& session, const Options& o, std::string& text) {
-    std::vector<WithdrawalRecord> list = session.ListAllWithdrawals(o.status, kListLimit);
-    std::stable_sort(list.begin(), list.end(), [](const WithdrawalRecord& a, const WithdrawalRecord& b) {
-        return (a.status == kWithdrawalAuditing) > (b.status == kWithdrawalAuditing);
-    });
+    // Those held for review come first however old they are, then the newest of the rest.
+    std::vector<WithdrawalRecord> list =
+        session.ListAllWithdrawals(o.status == 0 ? int(kWithdrawalAuditing) : o.status, kListLimit);
+    if (o.status == 0)
+        for (WithdrawalRecord& w : session.ListAllWithdrawals(0, kListLimit))
+            if (w.status != kWithdrawalAuditing && list.size() < std::size_t(kListLimit)) list.push_back(std::move(w));
     Json rows = Json::array();
     for (const WithdrawalRecord& w : list) {
         rows.push_back(WithdrawalJson(w));

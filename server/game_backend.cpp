@@ -377,6 +377,8 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
         out = Outcome{};
         out.code = kCodeBadAuthorization;
         out.message = "the authorization is not valid: log in, then send the reports again";
+        common::LogWarning("vexel-server: login report without a valid authorization: " +
+                           std::to_string(reports.entries.size()) + " reports left to be sent again");
         return out;
     }
     LogWarnings(out.playerId, reports, out.warnings);

@@ -360,6 +360,8 @@ struct HttpListener::State {
         request.origin = Header(connection, "Origin");
         request.host = Header(connection, MHD_HTTP_HEADER_HOST);
         request.peer = PeerOf(connection);
+        request.acceptEncoding = Header(connection, MHD_HTTP_HEADER_ACCEPT_ENCODING);
+        request.ifNoneMatch = Header(connection, MHD_HTTP_HEADER_IF_NONE_MATCH);
         BackendResponse response;
         try {
             response = handler(request);

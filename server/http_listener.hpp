@@ -52,6 +52,8 @@ struct HttpRequest {
     std::string origin;         // the "Origin" header, "" when absent
     std::string host;           // the "Host" header
     std::string peer;           // the client's address
+    std::string acceptEncoding; // "Accept-Encoding", for the page's files
+    std::string ifNoneMatch;    // "If-None-Match", for the page's files
 };
 
 using HttpHandler = std::function<BackendResponse(const HttpRequest&)>;

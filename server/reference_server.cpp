@@ -18,6 +18,7 @@
 #include "server/form.hpp"
 #include "server/game_backend.hpp"
 #include "server/general_backend.hpp"
+#include "server/web_files.hpp"
 #include "server/http_listener.hpp"
 #include "server/secure_random.hpp"
 #include "server/storage.hpp"
@@ -32,6 +33,7 @@ struct ReferenceServer::State {
     std::unique_ptr<GameBackend> game;
     std::unique_ptr<CashoutPage> cashout;
     std::unique_ptr<GeneralBackend> general;
+    std::unique_ptr<WebFiles> web;  // with --web only
     HttpListener gameHttp;
     HttpListener generalHttp;
     bool running = false;
@@ -156,6 +158,11 @@ bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
                                                    options.signingKey, clock);
     state->general = std::make_unique<GeneralBackend>(state->config, *state->storage, clock, options.generalLimits);
 
+    if (!options.webDir.empty()) {
+        state->web = std::make_unique<WebFiles>();
+        if (!state->web->Load(options.webDir, options.signingKey, error)) return false;
+    }
+
     HttpLimits gameLimits = options.limits;
     gameLimits.threads = threads;
     HttpLimits generalLimits = options.limits;
@@ -164,6 +171,14 @@ bool ReferenceServer::Start(const ServerOptions& options, std::string& error) {
     State* s = state.get();
     auto game = [s](const HttpRequest& http) {
         if (http.path == "/health") return HealthResponse(*s->storage);
+        if (s->web) {
+            if (auto page = s->web->Handle(http)) return *page;
+            if (auto path = WebFiles::GeneralPath(http.path)) {
+                HttpRequest general = http;
+                general.path = *path;
+                return s->general->Handle(ToBackendRequest(general));
+            }
+        }
         BackendRequest request = ToBackendRequest(http);
         return http.path == CashoutPage::kPath ? s->cashout->Handle(request) : s->game->Handle(request);
     };

@@ -61,6 +61,9 @@ struct ServerOptions {
     HttpLimits limits;           // body size, connections, deadlines (threads come from above)
     GeneralLimits generalLimits; // what the general backend keeps, and its allowance per address
     bool logRequests = true;
+    // A folder made by scripts/web: the browser game, served at "/" of the
+    // game listener with the general backend under "/general" (web_files.hpp).
+    std::string webDir;
 };
 
 class ReferenceServer {

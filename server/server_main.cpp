@@ -3,8 +3,10 @@
 // vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N]
 //              [--token-secret-file FILE] [--listen HOST:PORT]
 //              [--general-listen HOST:PORT] [--connections-per-address N]
-//              --signing-key-file FILE
+//              [--web DIR] --signing-key-file FILE
 // Serves the game backend and the general backend until SIGINT or SIGTERM.
+// With --web DIR (made by scripts/web) the game listener also serves the
+// browser game at "/", and the general backend under "/general" there.
 // With a PostgreSQL URI, several processes can serve one database; they need
 // the same --token-secret-file. The database password comes from PGPASSWORD
 // or ~/.pgpass, never from the URI. --connections-per-address raises (or
@@ -30,7 +32,7 @@ namespace {
 void Usage() {
     std::cerr << "usage: vexel-server [--config FILE] [--db FILE|postgresql://URI] [--db-pool N] "
                  "[--token-secret-file FILE] [--listen HOST:PORT] [--general-listen HOST:PORT] "
-                 "[--connections-per-address N] --signing-key-file FILE\n"
+                 "[--connections-per-address N] [--web DIR] --signing-key-file FILE\n"
                  "       vexel-server admin list|show|pay|refuse|hold|release ... --db FILE (admin --help)\n";
 }
 
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
         else if (flag == "--db") ok = value(options.databasePath);
         else if (flag == "--signing-key-file") ok = value(keyPath);
         else if (flag == "--token-secret-file") ok = value(options.tokenSecretFile);
+        else if (flag == "--web") ok = value(options.webDir);
         else if (flag == "--db-pool") ok = value(text) && ParseCount(text, options.dbPoolSize);
         else if (flag == "--connections-per-address") {
             int count = 0;

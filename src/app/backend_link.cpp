@@ -12,9 +12,16 @@
 #include "common/request_signature.hpp"
 #include "net/general_stage.hpp"
 #include "net/qz_util.hpp"
+#ifndef VEXEL_NO_BUNDLED_BACKEND
 #include "server/reference_server.hpp"
 #include "server/secure_random.hpp"
 #include "server/server_config.hpp"
+#else
+namespace server {
+// The browser build links no backend; its link's pointer to one stays empty.
+class ReferenceServer {};
+}  // namespace server
+#endif
 
 namespace app {
 namespace {
@@ -24,6 +31,7 @@ std::string Trim(std::string s) {
     return s;
 }
 
+#ifndef VEXEL_NO_BUNDLED_BACKEND
 bool WriteOwnerOnly(const std::string& path, const std::string& text, std::string& error) {
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -40,6 +48,7 @@ bool WriteOwnerOnly(const std::string& path, const std::string& text, std::strin
     }
     return true;
 }
+#endif
 
 }  // namespace
 
@@ -56,8 +65,13 @@ bool BackendLink::LoadOrCreateSigningKey(const std::string& path, std::string& k
         error = path + " does not hold a signing key of 32 letters and digits";
         return false;
     }
+#ifdef VEXEL_NO_BUNDLED_BACKEND
+    error = "no signing key in " + path;
+    return false;
+#else
     key = server::RandomHex(16);
     return WriteOwnerOnly(path, key + "\n", error);
+#endif
 }
 
 bool BackendLink::Start(const Settings& settings, const std::string& dataDir, std::string& error) {
@@ -78,7 +92,12 @@ bool BackendLink::Start(const Settings& settings, const std::string& dataDir, st
                         (m_generalUrl.empty() ? "; no general backend" : "; general backend " + m_generalUrl));
         return true;
     }
-
+#ifdef VEXEL_NO_BUNDLED_BACKEND
+    (void)dataDir;
+    error = "this build has no bundled backend: it needs a game backend address (game_backend_url), "
+            "which the page is given by the vexel-server that serves it";
+    return false;
+#else
     namespace fs = std::filesystem;
     const std::string folder = dataDir + "/backend";
     std::error_code ec;
@@ -119,11 +138,14 @@ bool BackendLink::Start(const Settings& settings, const std::string& dataDir, st
     common::LogInfo("bundled backend on " + m_gameUrl + " (general " + m_generalUrl + "), data in " + folder +
                     (settings.backendConfig.empty() ? "" : ", configuration " + settings.backendConfig));
     return true;
+#endif
 }
 
 void BackendLink::Stop() {
+#ifndef VEXEL_NO_BUNDLED_BACKEND
     if (m_server) m_server->Stop();
     m_server.reset();
+#endif
 }
 
 }  // namespace app

@@ -108,6 +108,14 @@ int Run(const CommandLine& commandLine, const Settings& settings) {
     common::Random::Seed(seed);
     common::LogInfo("random seed " + std::to_string(seed));
 
+#ifdef __EMSCRIPTEN__
+    // Headless frames run back to back without giving fetch a turn, so no
+    // exchange could ever be answered.
+    if (commandLine.headless && !commandLine.offline && commandLine.scene.empty()) {
+        common::LogError("the browser build runs headless offline only: add --offline");
+        return 2;
+    }
+#endif
     // Declared before the engine so that the bundled backend outlives every
     // request the game still has in flight when the engine goes.
     BackendLink backend;
@@ -120,7 +128,8 @@ int Run(const CommandLine& commandLine, const Settings& settings) {
     }
     net::ExchangeRunner::SetLockstep(commandLine.headless);
 
-    engine::Engine engine(MakeConfig(commandLine));
+    auto owned = std::make_unique<engine::Engine>(MakeConfig(commandLine));
+    engine::Engine& engine = *owned;
     if (engine.WindowFailed()) {
         common::LogError("no window could be opened (is a display available?); use --headless to run without one");
         return 1;
@@ -129,6 +138,11 @@ int Run(const CommandLine& commandLine, const Settings& settings) {
     if (!InstallFrameStart(engine, commandLine, script)) return 2;
     if (!OpenFirstScene(engine, commandLine)) return 1;
     if (!commandLine.statsFile.empty()) engine.EnableFrameStats();
+#ifdef __EMSCRIPTEN__
+    // In the browser RunWindowed hands the frames to the page and this call
+    // is left at once, its locals unwound: the page's engine must outlive it.
+    if (!commandLine.headless) owned.release();
+#endif
     int status = commandLine.headless ? RunHeadless(engine, commandLine, backend) : engine.RunWindowed(commandLine.frames);
     if (!commandLine.headless && engine.CaptureFailures() > 0) status = 1;
     if (!commandLine.statsFile.empty() && !engine.WriteFrameStats(commandLine.statsFile)) status = 1;

@@ -569,7 +569,14 @@ void Engine::WriteCaptures() {
 int Engine::ScreenWidth() const { return m_platform->Width(); }
 int Engine::ScreenHeight() const { return m_platform->Height(); }
 
+#ifdef __EMSCRIPTEN__
+int RunPageLoop(Engine& engine, std::int64_t maxFrames);
+#endif
+
 int Engine::RunWindowed(std::int64_t maxFrames) {
+#ifdef __EMSCRIPTEN__
+    return RunPageLoop(*this, maxFrames);
+#endif
     double last = m_platform->Now();
     double deadline = last;
     for (std::int64_t frame = 0; !m_quit && (maxFrames < 0 || frame < maxFrames); ++frame) {

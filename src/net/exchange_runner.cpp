@@ -52,6 +52,14 @@ void HandOnFront() {
 void ExchangeRunner::Send(engine::HttpRequest request, int kind, std::string path, Done done) {
     Trace({{"request", {{"kind", kind}, {"path", path}}}});
     ++S().inFlight;
+#ifdef __EMSCRIPTEN__
+    // The browser has no threads to block: fetch hands the outcome to the
+    // frame itself, lockstep or not (a headless page runs offline).
+    engine::HttpClient::SendAsync(std::move(request), [done = std::move(done)](const engine::HttpResponse& response) {
+        --S().inFlight;
+        if (done) done(response);
+    });
+#else
     auto promise = std::make_shared<std::promise<engine::HttpResponse>>();
     if (S().lockstep) {
         auto entry = std::make_shared<Pending>();
@@ -73,6 +81,7 @@ void ExchangeRunner::Send(engine::HttpRequest request, int kind, std::string pat
             });
         if (!posted) --S().inFlight;
     });
+#endif
 }
 
 void ExchangeRunner::SetLockstep(bool on) { S().lockstep = on; }

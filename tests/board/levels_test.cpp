@@ -203,13 +203,6 @@ TEST_F(CheckPointFixture, ChoosesOnlyAvailableLevelsAndDrawsItemProps) {
     EXPECT_EQ(props.size(), 4u);  // changers are drawn; LoadLevel places none of them
 }
 
-TEST_F(CheckPointFixture, AChunkDrawsAtMostTheBoundOfPropsHoweverManyAreAskedFor) {
-    datas.DealMsg(Checkpoint(R"({"0":{"levels":"1","item":2000000000,"weights":[{"type":3001,"weight":5}]}})"));
-    std::vector<NodeType> props;
-    ASSERT_EQ(MapDatas::GetMapConfigData(props, {"1"}), 1);
-    EXPECT_EQ(props.size(), static_cast<std::size_t>(MapDatas::kMaxItems));
-}
-
 TEST(CheckPointCheck, AConfigurationMustNameAHeldChunkInEveryRegion) {
     const std::vector<std::string> held = {"1", "2", "3"};
     struct Case {
@@ -229,6 +222,13 @@ TEST(CheckPointCheck, AConfigurationMustNameAHeldChunkInEveryRegion) {
         EXPECT_EQ(MapDatas::NamesLoadableChunks(common::Json::parse(c.checkpoint), held, why), c.ok) << c.checkpoint;
         EXPECT_EQ(why.empty(), c.ok) << c.checkpoint;
     }
+}
+
+TEST_F(CheckPointFixture, AChunkDrawsAtMostTheBoundOfPropsHoweverManyAreAskedFor) {
+    datas.DealMsg(Checkpoint(R"({"0":{"levels":"1","item":2000000000,"weights":[{"type":3001,"weight":5}]}})"));
+    std::vector<NodeType> props;
+    ASSERT_EQ(MapDatas::GetMapConfigData(props, {"1"}), 1);
+    EXPECT_EQ(props.size(), static_cast<std::size_t>(MapDatas::kMaxItems));
 }
 
 TEST_F(CheckPointFixture, LoadNextChunkFailsClearlyWithoutRegionOrSource) {

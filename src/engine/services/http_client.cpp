@@ -32,14 +32,6 @@ long ToMilliseconds(double seconds) {
     return seconds > 0.0 ? std::max(1L, static_cast<long>(seconds * 1000.0)) : 0L;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) {
@@ -233,15 +225,6 @@ HttpResponse SendWithCurl(const HttpRequest& request) {
 
 }  // namespace
 
-std::string HttpResponse::Header(std::string_view name) const {
-    for (const auto& [key, value] : headers) {
-        if (EqualsIgnoreCase(key, name)) {
-            return value;
-        }
-    }
-    return {};
-}
-
 HttpResponse HttpClient::Send(const HttpRequest& request) {
     Transport transport;
     {
@@ -249,22 +232,6 @@ HttpResponse HttpClient::Send(const HttpRequest& request) {
         transport = g_transport;
     }
     return transport ? transport(request) : SendWithCurl(request);
-}
-
-HttpResponse HttpClient::Get(std::string url, HttpFields headers) {
-    HttpRequest request;
-    request.url = std::move(url);
-    request.headers = std::move(headers);
-    return Send(request);
-}
-
-HttpResponse HttpClient::PostForm(std::string url, HttpFields form, HttpFields headers) {
-    HttpRequest request;
-    request.url = std::move(url);
-    request.method = HttpMethod::Post;
-    request.form = std::move(form);
-    request.headers = std::move(headers);
-    return Send(request);
 }
 
 void HttpClient::SendAsync(HttpRequest request, Callback callback) {
@@ -283,17 +250,6 @@ void HttpClient::SendAsync(HttpRequest request, Callback callback, ThreadPool& p
     });
 }
 
-void HttpClient::PostFormAsync(HttpRequest request, Callback callback) {
-    PostFormAsync(std::move(request), std::move(callback), ThreadPool::Default(),
-                  MainThreadQueue::Default());
-}
-
-void HttpClient::PostFormAsync(HttpRequest request, Callback callback, ThreadPool& pool,
-                               MainThreadQueue& queue) {
-    request.method = HttpMethod::Post;
-    SendAsync(std::move(request), std::move(callback), pool, queue);
-}
-
 void HttpClient::SetTransport(Transport transport) {
     std::lock_guard lock(g_transportMutex);
     g_transport = std::move(transport);
@@ -302,37 +258,5 @@ void HttpClient::SetTransport(Transport transport) {
 void HttpClient::AbortAllTransfers() { g_aborting = true; }
 
 void HttpClient::ResumeTransfers() { g_aborting = false; }
-
-std::string HttpClient::UrlEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool alnum = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= 'a' && byte <= 'z');
-        if (alnum || c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 0x0F]);
-        }
-    }
-    return out;
-}
-
-std::string HttpClient::EncodeForm(const HttpFields& fields) {
-    std::string out;
-    for (const auto& [name, value] : fields) {
-        if (!out.empty()) {
-            out.push_back('&');
-        }
-        out += UrlEncode(name);
-        out.push_back('=');
-        out += UrlEncode(value);
-    }
-    return out;
-}
 
 }  // namespace engine
