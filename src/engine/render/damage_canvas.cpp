@@ -363,9 +363,12 @@ void DamageCanvas::End() {
     for (int ty = 0; ty < m_tilesY; ++ty) m_bandStart[ty + 1] += m_bandStart[ty];
     m_bandFill.assign(m_bandStart.begin(), m_bandStart.end() - 1);
     m_bandQuads.resize(static_cast<std::size_t>(m_bandStart.back()));
+    m_bandHasFill.assign(static_cast<std::size_t>(m_tilesY), 0);
     for (std::size_t i = 0; i < count; ++i)
-        for (int ty = m_ranges[i].ty0; ty <= m_ranges[i].ty1; ++ty)
+        for (int ty = m_ranges[i].ty0; ty <= m_ranges[i].ty1; ++ty) {
             m_bandQuads[static_cast<std::size_t>(m_bandFill[ty]++)] = static_cast<int>(i);
+            m_bandHasFill[static_cast<std::size_t>(ty)] |= m_mayFill[i];
+        }
 
     // The lists of the dirty tiles, band by band, in drawing order.
     for (int ty = 0; ty < m_tilesY; ++ty) {
@@ -450,7 +453,7 @@ void DamageCanvas::End() {
         const bool cacheValid = tile.cached >= 0 && tile.cached <= n && head(tile.cached) == tile.cachedHash;
         // The cache stops under the tile's dimming, unless it holds that
         // already (it is then kept as it is, as before the dimming came).
-        int limit = TopFill(entries, n, rect);
+        int limit = m_bandHasFill[t / static_cast<std::size_t>(m_tilesX)] ? TopFill(entries, n, rect) : n;
         if (cacheValid && tile.cached > limit) limit = n;
         const int reach = std::min(same, limit);
         if (!cacheValid) {

@@ -144,6 +144,7 @@ private:
     };
     std::vector<CoverBox> m_coverBoxes;
     std::vector<std::uint8_t> m_mayFill;    // per quad of this frame, packed
+    std::vector<std::uint8_t> m_bandHasFill;  // per band: whether any of its quads may fill a tile
     std::vector<std::uint8_t> m_dirty;      // per tile, this frame
     std::vector<std::uint8_t> m_changed, m_previousChanged;
     // Scratch for MatchPrevious.
