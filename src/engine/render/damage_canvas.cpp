@@ -162,6 +162,13 @@ bool DamageCanvas::Fills(const Record& r, const PixelRect& tile) const {
     return r.fill.Covers(tile.x, tile.y, tile.w, tile.h);
 }
 
+int DamageCanvas::TopFill(const int* entries, int n, const PixelRect& tile) const {
+    for (int k = n - 1; k >= 0; --k)
+        if (m_mayFill[static_cast<std::size_t>(entries[k])] && Fills(m_current[static_cast<std::size_t>(entries[k])], tile))
+            return k;
+    return n;
+}
+
 void DamageCanvas::DrawRange(SoftwareCanvas& target, const PixelRect& clip, const int* entries, int from, int to) {
     if (from >= to) return;
     target.SetClip(clip.x, clip.y, clip.w, clip.h);
@@ -308,9 +315,11 @@ void DamageCanvas::End() {
     // and the box of one that may hide a tile.
     m_ranges.resize(m_current.size());
     m_coverBoxes.resize(m_current.size());
+    m_mayFill.resize(m_current.size());
     for (std::size_t i = 0; i < m_current.size(); ++i) {
         const Record& r = m_current[i];
         m_ranges[i] = {r.tx0, r.ty0, r.tx1, r.ty1};
+        m_mayFill[i] = r.mayFill;
         m_coverBoxes[i] = r.mayCover ? CoverBox{r.x0, r.y0, r.x1, r.y1} : CoverBox{};
     }
     const bool same = m_hashes == m_previousHashes && !m_fullPass;
@@ -340,7 +349,7 @@ void DamageCanvas::End() {
         for (std::size_t j = 0; j < m_previousRanges.size(); ++j)
             if (m_previousChanged[j]) mark(m_previousRanges[j].tx0, m_previousRanges[j].ty0, m_previousRanges[j].tx1, m_previousRanges[j].ty1);
         for (std::size_t t = 0; t < tileCount; ++t)
-            if (m_tiles[t].cached != m_tiles[t].count) m_dirty[t] = 1;
+            if (m_tiles[t].cached != m_tiles[t].limit) m_dirty[t] = 1;
     }
     m_fullPass = false;
     m_previousHashes = m_hashes;
@@ -354,9 +363,12 @@ void DamageCanvas::End() {
     for (int ty = 0; ty < m_tilesY; ++ty) m_bandStart[ty + 1] += m_bandStart[ty];
     m_bandFill.assign(m_bandStart.begin(), m_bandStart.end() - 1);
     m_bandQuads.resize(static_cast<std::size_t>(m_bandStart.back()));
+    m_bandHasFill.assign(static_cast<std::size_t>(m_tilesY), 0);
     for (std::size_t i = 0; i < count; ++i)
-        for (int ty = m_ranges[i].ty0; ty <= m_ranges[i].ty1; ++ty)
+        for (int ty = m_ranges[i].ty0; ty <= m_ranges[i].ty1; ++ty) {
             m_bandQuads[static_cast<std::size_t>(m_bandFill[ty]++)] = static_cast<int>(i);
+            m_bandHasFill[static_cast<std::size_t>(ty)] |= m_mayFill[i];
+        }
 
     // The lists of the dirty tiles, band by band, in drawing order.
     for (int ty = 0; ty < m_tilesY; ++ty) {
@@ -403,15 +415,26 @@ void DamageCanvas::End() {
         const auto head = [&](int k) { return k == 0 ? kEmptyList : prefix[k - 1]; };
         Tile& tile = m_tiles[t];
         std::vector<std::uint64_t>& before = m_prefixes[t];  // last frame's, kept
-        if (tile.count == n && tile.hash == h && tile.cached == n) continue;
+        if (tile.count == n && tile.hash == h && tile.cached == tile.limit) continue;
         const PixelRect rect = TileRect(static_cast<int>(t % m_tilesX), static_cast<int>(t / m_tilesX));
 
         if (tile.count == n && tile.hash == h) {
-            // Unchanged: once it has stayed so for a while, cache all of it.
-            if (tile.cached != n && (tile.settled += settleStep) >= kSettleFrames) {
-                CopyTile(m_canvas, m_cache, rect);
-                tile.cached = n;
-                tile.cachedHash = h;
+            // Unchanged: once it has stayed so for a while, cache all of it
+            // (or all under its dimming).
+            if ((tile.settled += settleStep) >= kSettleFrames) {
+                if (tile.limit == n) CopyTile(m_canvas, m_cache, rect);
+                else if (tile.cached >= 0 && tile.cached < tile.limit) DrawRange(m_cache, rect, entries, tile.cached, tile.limit);
+                else {
+                    const int cover = TopCover(entries, 0, tile.limit, rect);
+                    if (cover < 0) {
+                        m_cache.SetClip(rect.x, rect.y, rect.w, rect.h);
+                        m_cache.ClearRect(m_clear);
+                        m_cache.ResetClip();
+                    }
+                    DrawRange(m_cache, rect, entries, std::max(cover, 0), tile.limit);
+                }
+                tile.cached = tile.limit;
+                tile.cachedHash = head(tile.limit);
                 tile.settled = 0;
             }
             continue;
@@ -428,24 +451,29 @@ void DamageCanvas::End() {
         // otherwise be copied.
         before.swap(m_prefix);
         const bool cacheValid = tile.cached >= 0 && tile.cached <= n && head(tile.cached) == tile.cachedHash;
+        // The cache stops under the tile's dimming, unless it holds that
+        // already (it is then kept as it is, as before the dimming came).
+        int limit = m_bandHasFill[t / static_cast<std::size_t>(m_tilesX)] ? TopFill(entries, n, rect) : n;
+        if (cacheValid && tile.cached > limit) limit = n;
+        const int reach = std::min(same, limit);
         if (!cacheValid) {
             // A cached quad changed: rebuild the cache from the quads below it.
-            const int cover = TopCover(entries, 0, same, rect);
+            const int cover = TopCover(entries, 0, reach, rect);
             if (cover < 0) {
                 m_cache.SetClip(rect.x, rect.y, rect.w, rect.h);
                 m_cache.ClearRect(m_clear);
                 m_cache.ResetClip();
             }
-            DrawRange(m_cache, rect, entries, std::max(cover, 0), same);
-            tile.cached = same;
-            tile.cachedHash = head(same);
+            DrawRange(m_cache, rect, entries, std::max(cover, 0), reach);
+            tile.cached = reach;
+            tile.cachedHash = head(reach);
             tile.settled = 0;
-        } else if (same > tile.cached) {
+        } else if (reach > tile.cached) {
             // Quads above the cache have stayed while something over them moves.
             if (++tile.settled >= kSettleFrames) {
-                DrawRange(m_cache, rect, entries, tile.cached, same);
-                tile.cached = same;
-                tile.cachedHash = head(same);
+                DrawRange(m_cache, rect, entries, tile.cached, reach);
+                tile.cached = reach;
+                tile.cachedHash = head(reach);
                 tile.settled = 0;
             }
         } else {
@@ -465,6 +493,7 @@ void DamageCanvas::End() {
             if (shown == tile.shown) {
                 tile.count = n;
                 tile.hash = h;
+                tile.limit = limit;
                 continue;
             }
         }
@@ -473,7 +502,7 @@ void DamageCanvas::End() {
         m_fromCache[t] = cover < 0;  // copied when its band is drawn
         m_drawFrom[t] = from < n ? entries[from] : kNothing;
         m_under[t] = 0;
-        if (cover < 0 && from < n && Fills(m_current[static_cast<std::size_t>(entries[from])], rect)) {
+        if (cover < 0 && from < n && (from == limit || Fills(m_current[static_cast<std::size_t>(entries[from])], rect))) {
             // The first quad over the cached picture is a plain see-through
             // colour over the whole tile: laid on as the picture is copied.
             m_under[t] = m_current[static_cast<std::size_t>(entries[from])].fillColour;
@@ -481,6 +510,7 @@ void DamageCanvas::End() {
         }
         tile.count = n;
         tile.hash = h;
+        tile.limit = limit;
         redrawn[t] = 1;
         const std::size_t band = t / static_cast<std::size_t>(m_tilesX);
         m_bandRedrawn[band] = 1;

@@ -91,6 +91,12 @@ private:
         int cached = -1;         // quads in the cached picture; -1: none
         std::uint64_t cachedHash = 0;
         int settled = 0;         // frames the list's first `cached`+ quads stayed
+        // How far the cache may reach in last frame's list: below its top
+        // see-through colour over the whole tile (a panel's dimming), or
+        // all of it. The cache keeps what is under the dimming, so the
+        // frame a panel closes copies the tiles back instead of drawing
+        // everything under it again.
+        int limit = -1;
         // When the tile was last drawn from a quad that hides it: the hash of
         // that quad and those over it, which alone make what it shows. 0
         // otherwise.
@@ -103,6 +109,8 @@ private:
     int TopCover(const int* entries, int from, int to, const PixelRect& tile) const;
     // Whether the record is one see-through colour over every pixel of the tile.
     bool Fills(const Record& r, const PixelRect& tile) const;
+    // The highest of entries [0, n) that Fills the tile, or n.
+    int TopFill(const int* entries, int n, const PixelRect& tile) const;
     void DrawRange(SoftwareCanvas& target, const PixelRect& clip, const int* entries, int from, int to);
     void DrawBands();
     // Sets m_changed and m_previousChanged: the quads of this frame and of
@@ -135,6 +143,8 @@ private:
         int x0 = 1 << 30, y0 = 1 << 30, x1 = 0, y1 = 0;
     };
     std::vector<CoverBox> m_coverBoxes;
+    std::vector<std::uint8_t> m_mayFill;    // per quad of this frame, packed
+    std::vector<std::uint8_t> m_bandHasFill;  // per band: whether any of its quads may fill a tile
     std::vector<std::uint8_t> m_dirty;      // per tile, this frame
     std::vector<std::uint8_t> m_changed, m_previousChanged;
     // Scratch for MatchPrevious.

@@ -114,7 +114,7 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
     for (int i = 0; i < 40; ++i) quads.push_back(RandomQuad(rng, textures, &radial));
     common::Color clear{0.1f, 0.1f, 0.1f, 1};
     std::vector<QuadDesc> shown;
-    for (int frame = 0; frame < 120; ++frame) {
+    for (int frame = 0; frame < 180; ++frame) {
         // Mostly settled, with a few things moving each frame and now and
         // then a burst of change (a pop, a new row, a new backdrop colour).
         const int changes = frame % 25 == 24 ? 15 : static_cast<int>(rng() % 4);
@@ -132,10 +132,13 @@ TEST(DamageCanvas, TiledRedrawsGiveExactlyTheFramesDrawnWhole) {
         }
         if (frame == 60) clear = common::Color{0.2f, 0.1f, 0.1f, 1};
         // From frame 90 a panel's dim mask fades in over the whole picture,
-        // under the quads drawn after it.
+        // under the quads drawn after it; it stays from frame 120 (long
+        // enough for the tiles to cache what they can under it) and goes
+        // at frame 150, the panel closed.
         shown = quads;
-        if (frame >= 90)
-            shown.insert(shown.begin() + std::min<std::ptrdiff_t>(20, static_cast<std::ptrdiff_t>(shown.size())), Box(-1, -1, 200, common::Color{0.05f, 0.02f, 0.1f, (frame - 89) * 0.03f}));
+        if (frame >= 90 && frame < 150)
+            shown.insert(shown.begin() + std::min<std::ptrdiff_t>(20, static_cast<std::ptrdiff_t>(shown.size())),
+                         Box(-1, -1, 200, common::Color{0.05f, 0.02f, 0.1f, (std::min(frame, 120) - 89) * 0.03f}));
         DrawFrame(whole, shown, clear);
         DrawFrame(plain, shown, clear);
         DrawFrame(fourWide, shown, clear);
