@@ -28,7 +28,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
-game="$root/build/rel/src/app/vexel-bubbles"
+game="$root/build/release/src/app/vexel-bubbles"
 seconds=180
 runs=1
 renderer=software
@@ -61,7 +61,7 @@ case "$renderer" in software|accelerated|default) ;; *) echo "window_play.sh: --
 if [ "$seconds" -lt 60 ]; then echo "window_play.sh: play at least 60 seconds" >&2; exit 2; fi
 if [ ! -x "$game" ]; then
   echo "window_play.sh: no game at $game; build it first:" >&2
-  echo "  cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/rel" >&2
+  echo "  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/release" >&2
   exit 2
 fi
 game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
