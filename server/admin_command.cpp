@@ -84,7 +84,7 @@ Json WithdrawalJson(const WithdrawalRecord& w) {
             {"player", w.playerId},
             {"cash_id", w.cashId},
             {"status", w.status},
-            {"status_name", WithdrawalStatusName(w.status)},
+            {"status_name", common::TransactionStatusName(w.status)},
             {"freeze_type", w.freezeType},
             {"freeze_amount", w.freezeAmount.Text()},
             {"out_amount", w.outAmount.Text()},
@@ -96,18 +96,18 @@ Json WithdrawalJson(const WithdrawalRecord& w) {
 
 std::string WithdrawalLine(const WithdrawalRecord& w) {
     return "withdrawal " + std::to_string(w.id) + "  player " + std::to_string(w.playerId) + "  " +
-           WithdrawalStatusName(w.status) + " (" + std::to_string(w.status) + ")  " +
-           (w.freezeType == 1 ? "$" + w.freezeAmount.Text() : w.freezeAmount.Text() + " coins") + " for $" +
+           common::TransactionStatusName(w.status) + " (" + std::to_string(w.status) + ")  " +
+           (w.freezeType == common::kCashCardMoney ? "$" + w.freezeAmount.Text() : w.freezeAmount.Text() + " coins") + " for $" +
            w.outAmount.Text() + "  to " + Printable(w.address) + "  " + UtcText(w.createdAt);
 }
 
 Json List(StorageSession& session, const Options& o, std::string& text) {
     // Those held for review come first however old they are, then the newest of the rest.
     std::vector<WithdrawalRecord> list =
-        session.ListAllWithdrawals(o.status == 0 ? int(kWithdrawalAuditing) : o.status, kListLimit);
+        session.ListAllWithdrawals(o.status == 0 ? int(common::kTransactionAuditing) : o.status, kListLimit);
     if (o.status == 0)
         for (WithdrawalRecord& w : session.ListAllWithdrawals(0, kListLimit))
-            if (w.status != kWithdrawalAuditing && list.size() < std::size_t(kListLimit)) list.push_back(std::move(w));
+            if (w.status != common::kTransactionAuditing && list.size() < std::size_t(kListLimit)) list.push_back(std::move(w));
     Json rows = Json::array();
     for (const WithdrawalRecord& w : list) {
         rows.push_back(WithdrawalJson(w));
@@ -182,18 +182,18 @@ Json Settle(StorageSession& session, const Options& o, std::int64_t now, std::st
     std::optional<WithdrawalRecord> w = session.FindWithdrawal(o.id);
     if (!w) throw AdminError{"no withdrawal " + std::to_string(o.id)};
     if (!WithdrawalOpen(w->status))
-        throw AdminError{"withdrawal " + std::to_string(o.id) + " is already " + WithdrawalStatusName(w->status) +
+        throw AdminError{"withdrawal " + std::to_string(o.id) + " is already " + common::TransactionStatusName(w->status) +
                          "; nothing changed"};
     const bool pay = o.command == "pay";
-    const int status = pay ? kWithdrawalSuccess : kWithdrawalFailed;
-    std::string detail = WithdrawalStatusName(w->status) + " -> " + WithdrawalStatusName(status);
+    const int status = pay ? common::kTransactionSuccess : common::kTransactionFailed;
+    std::string detail = common::TransactionStatusName(w->status) + " -> " + common::TransactionStatusName(status);
     if (!pay) {
         std::optional<PlayerRecord> player = session.FindPlayerById(w->playerId);
         if (!player) throw AdminError{"the player of withdrawal " + std::to_string(o.id) + " is gone"};
-        Micros& balance = w->freezeType == 1 ? player->money : player->chips;
+        Micros& balance = w->freezeType == common::kCashCardMoney ? player->money : player->chips;
         balance += w->freezeAmount;
         session.UpdatePlayer(*player);
-        detail += ", " + w->freezeAmount.Text() + (w->freezeType == 1 ? " dollars" : " coins") + " returned";
+        detail += ", " + w->freezeAmount.Text() + (w->freezeType == common::kCashCardMoney ? " dollars" : " coins") + " returned";
     }
     session.UpdateWithdrawalStatus(w->id, status, now);
     Audit(session, o, now, "withdrawal " + std::to_string(w->id), detail);

@@ -17,6 +17,9 @@ namespace server {
 // so the window covers every time zone plus an hour of travel.
 constexpr std::int64_t kTimestampWindowSeconds = 15 * 3600;
 
+// The longest device id (udid) a guest login may carry.
+constexpr std::size_t kMaxUdidLength = 200;
+
 // The most reward reports one request may carry; the game sends at most 50.
 constexpr std::size_t kMaxReportsPerRequest = 100;
 

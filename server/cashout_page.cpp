@@ -207,7 +207,7 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     const std::string& cashId = Arg(args, "cash_id");
     const CashOffer* offer = nullptr;
     for (const auto& o : config_.cash)
-        if (AllDigits(cashId, 9) && o.id == std::stoi(cashId) && (o.inType == 1 || o.inType == 2)) offer = &o;
+        if (AllDigits(cashId, 9) && o.id == std::stoi(cashId) && common::BoughtWithBalance(o.inType)) offer = &o;
     if (!offer) return "unknown_offer";
 
     std::string address = Arg(args, "address");
@@ -218,7 +218,7 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
                                [](unsigned char c) { return c < 0x20 || c == 0x7f; });
     if (address.empty() || address.size() > kMaxAddress || control || !IsValidUtf8(address)) return "bad_address";
 
-    Micros& balance = offer->inType == 1 ? player.money : player.chips;
+    Micros& balance = offer->inType == common::kCashCardMoney ? player.money : player.chips;
     Micros price = Micros::FromDouble(offer->inAmount);
     if (balance < price) return "not_affordable";
     balance -= price;
@@ -230,7 +230,7 @@ std::string CashoutPage::RequestWithdrawal(const common::RequestArgs& args, Play
     w.freezeAmount = price;
     w.address = address;
     const std::string review = ReviewReason(player);
-    w.status = review.empty() ? kWithdrawalWaiting : kWithdrawalAuditing;
+    w.status = review.empty() ? common::kTransactionWaiting : common::kTransactionAuditing;
     w.createdAt = now;
     w.updatedAt = now;
     w.currency = "USD";
@@ -256,8 +256,8 @@ std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link
 
     html += "<h2>Offers</h2>";
     for (const auto& offer : config_.cash) {
-        if (offer.inType != 1 && offer.inType != 2) continue;
-        bool money = offer.inType == 1;
+        if (!common::BoughtWithBalance(offer.inType)) continue;
+        bool money = offer.inType == common::kCashCardMoney;
         Micros balance = money ? player.money : player.chips;
         Micros inAmount = Micros::FromDouble(offer.inAmount);
         bool affordable = balance >= inAmount;
@@ -297,7 +297,7 @@ std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link
         for (const auto& w : withdrawals) {
             html += "<tr class=\"withdrawal\"><td>" + EscapeHtml(w.name) + "</td><td>$" +
                     EscapeHtml(common::FormatMoney(w.outAmount.ToDouble())) + "</td><td>" + EscapeHtml(w.address) +
-                    "</td><td class=\"status\">" + EscapeHtml(WithdrawalStatusName(w.status)) + "</td><td>" +
+                    "</td><td class=\"status\">" + EscapeHtml(common::TransactionStatusName(w.status)) + "</td><td>" +
                     EscapeHtml(UtcText(w.createdAt)) + "</td></tr>";
         }
         html += "</table>";

@@ -29,7 +29,6 @@ constexpr const char* kLoginReport = "/api/reward/login_handle";
 constexpr const char* kTurntableClose = "/api/turntable/close";
 constexpr const char* kWithdrawHistory = "/api/withdraw/history";
 
-constexpr std::size_t kMaxUdid = 200;
 constexpr std::size_t kMaxStoredText = 4096;
 
 // What a player's device tells about itself is kept cut to these lengths,
@@ -53,6 +52,13 @@ const std::string& Arg(const common::RequestArgs& args, const char* key) {
 }
 
 std::string Clip(const std::string& text) { return ClipUtf8(text, kMaxStoredText); }
+
+constexpr const char* kRewardsNotAList = "rewards must be a JSON list of reports";
+
+std::string StaleTimestampMessage() {
+    return "the request timestamp is not within " + std::to_string(kTimestampWindowSeconds / 3600) +
+           " hours of the server's clock";
+}
 
 // A request that carries a "timestamp" must be of the last hours: a captured
 // request cannot be replayed days later. Requests sent without one keep their
@@ -120,9 +126,7 @@ BackendResponse GameBackend::Handle(const BackendRequest& request) {
         outcome = Dispatch(request, now);
     } catch (const std::exception& e) {
         common::LogError(std::string("vexel-server: ") + request.path + " failed: " + e.what());
-        outcome = Outcome{};
-        outcome.code = kCodeInternal;
-        outcome.message = "the server could not handle the request";
+        outcome = Outcome{}.Refuse(kCodeInternal, "the server could not handle the request");
     }
     BackendResponse response;
     response.playerId = outcome.playerId;
@@ -140,32 +144,17 @@ BackendResponse GameBackend::Handle(const BackendRequest& request) {
 GameBackend::Outcome GameBackend::Dispatch(const BackendRequest& request, std::int64_t now) {
     const std::string& path = request.path;
     bool get = request.method == "GET";
-    Outcome refusal;
-    if (!IsGamePath(path) || get != (path == kCheckVersion)) {
-        refusal.code = kCodeUnknownPath;
-        refusal.message = "no such request: " + request.method + " " + path;
-        return refusal;
-    }
-    if (!AllUtf8(request.args)) {
-        refusal.code = kCodeBadArgument;
-        refusal.message = "every argument must be UTF-8 text";
-        return refusal;
-    }
+    if (!IsGamePath(path) || get != (path == kCheckVersion))
+        return Outcome{}.Refuse(kCodeUnknownPath, "no such request: " + request.method + " " + path);
+    if (!AllUtf8(request.args)) return Outcome{}.Refuse(kCodeBadArgument, "every argument must be UTF-8 text");
     if (path == kLoginReport) return LoginReport(request, now);
 
     auto signature = request.args.find(std::string(common::kSignatureArg));
     if (signature == request.args.end() ||
         !common::SignaturesEqual(signature->second,
-                                 common::RequestSignature(request.authorization, request.args, signingKey_))) {
-        refusal.code = kCodeBadSignature;
-        refusal.message = "the request signature is not valid";
-        return refusal;
-    }
-    if (!FreshTimestamp(request.args, now)) {
-        refusal.code = kCodeStaleTimestamp;
-        refusal.message = "the request timestamp is not within 15 hours of the server's clock";
-        return refusal;
-    }
+                                 common::RequestSignature(request.authorization, request.args, signingKey_)))
+        return Outcome{}.Refuse(kCodeBadSignature, "the request signature is not valid");
+    if (!FreshTimestamp(request.args, now)) return Outcome{}.Refuse(kCodeStaleTimestamp, StaleTimestampMessage());
     if (path == kCheckVersion) return CheckVersion(request);
     if (path == kGuestLogin) return GuestLogin(request, now);
     if (path == kAutoLogin) return AutoLogin(request, now);
@@ -195,11 +184,10 @@ void GameBackend::UpdateDevice(PlayerRecord& player, const common::RequestArgs& 
 GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std::int64_t now) {
     Outcome out;
     const std::string& udid = Arg(request.args, "udid");
-    if (udid.empty() || udid.size() > kMaxUdid) {
-        out.code = udid.empty() ? kCodeMissingArgument : kCodeBadArgument;
-        out.message = "the guest login needs a device id (udid) of at most 200 characters";
-        return out;
-    }
+    if (udid.empty() || udid.size() > kMaxUdidLength)
+        return out.Refuse(udid.empty() ? kCodeMissingArgument : kCodeBadArgument,
+                          "the guest login needs a device id (udid) of at most " + std::to_string(kMaxUdidLength) +
+                              " characters");
     // Counted once per request, though the work may run again after a conflict.
     std::optional<bool> admitted;
     storage_.Run([&](StorageSession& session) {
@@ -211,8 +199,7 @@ GameBackend::Outcome GameBackend::GuestLogin(const BackendRequest& request, std:
         } else {
             if (!admitted) admitted = newPlayers_.Admit(request.peer, now * 1000);
             if (!*admitted) {
-                out.code = kCodeTooManyRequests;
-                out.message = "too many new players from this address; try again in a minute";
+                out.Refuse(kCodeTooManyRequests, "too many new players from this address; try again in a minute");
                 return;
             }
             player.udid = udid;
@@ -242,8 +229,7 @@ GameBackend::Outcome GameBackend::AutoLogin(const BackendRequest& request, std::
         out = Outcome{};
         std::optional<PlayerRecord> player = session.FindPlayerByTokenHash(hash);
         if (!player) {
-            out.code = kCodeBadAuthorization;
-            out.message = "the authorization is not valid; log in as a guest";
+            out.Refuse(kCodeBadAuthorization, "the authorization is not valid; log in as a guest");
             return;
         }
         RollDailyCounters(*player, config_, now);
@@ -273,8 +259,7 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
                                                 ? session.FindPlayerWithReports(hash, guids, handled)
                                                 : session.FindPlayerByTokenHash(hash);
         if (!found) {
-            out.code = kCodeBadAuthorization;
-            out.message = "unknown player: the authorization is not valid";
+            out.Refuse(kCodeBadAuthorization, "unknown player: the authorization is not valid");
             return;
         }
         PlayerRecord& player = *found;
@@ -284,8 +269,7 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
 
         if (path == kAddHealth) {
             if (player.adRefillsLeft <= 0) {
-                out.code = kCodeNoAdRefill;
-                out.message = "no advert refills are left today";
+                out.Refuse(kCodeNoAdRefill, "no advert refills are left today");
             } else {
                 RefillBallsByAdvert(player, config_);
                 --player.adRefillsLeft;
@@ -310,8 +294,7 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
         } else if (path == kSetOrganic) {
             const std::string& organic = Arg(request.args, "is_organic");
             if (organic.empty()) {
-                out.code = kCodeMissingArgument;
-                out.message = "is_organic is missing";
+                out.Refuse(kCodeMissingArgument, "is_organic is missing");
             } else {
                 player.isOrganic = organic == "0" ? "0" : "1";
                 player.mediaSource = ClipUtf8(Arg(request.args, "media_source"), kMaxDeviceText);
@@ -321,8 +304,7 @@ GameBackend::Outcome GameBackend::ForPlayer(const BackendRequest& request, std::
             out.data = WithdrawalHistory(session.ListWithdrawals(player.id));
         } else if (path == kRewardHandle) {
             if (!reports.isList) {
-                out.code = kCodeBadArgument;
-                out.message = "rewards must be a JSON list of reports";
+                out.Refuse(kCodeBadArgument, kRewardsNotAList);
             } else {
                 out.data = HandleReports(session, player, reports, std::move(handled), now, out.warnings);
             }
@@ -339,22 +321,11 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
     const std::string& udid = Arg(request.args, "udid");
     const std::string& timestamp = Arg(request.args, "timestamp");
     const std::string& signature = Arg(request.args, "signature");
-    if (!common::SignaturesEqual(signature, common::LoginReportSignature(udid, timestamp, signingKey_))) {
-        out.code = kCodeBadSignature;
-        out.message = "the login report signature is not valid";
-        return out;
-    }
-    if (!FreshTimestamp(request.args, now)) {
-        out.code = kCodeStaleTimestamp;
-        out.message = "the request timestamp is not within 15 hours of the server's clock";
-        return out;
-    }
+    if (!common::SignaturesEqual(signature, common::LoginReportSignature(udid, timestamp, signingKey_)))
+        return out.Refuse(kCodeBadSignature, "the login report signature is not valid");
+    if (!FreshTimestamp(request.args, now)) return out.Refuse(kCodeStaleTimestamp, StaleTimestampMessage());
     PreparedReports reports = PrepareReports(Arg(request.args, "rewards"));
-    if (!reports.isList) {
-        out.code = kCodeBadArgument;
-        out.message = "rewards must be a JSON list of reports";
-        return out;
-    }
+    if (!reports.isList) return out.Refuse(kCodeBadArgument, kRewardsNotAList);
     if (reports.tooMany) return TooManyReports();
     // The signature covers only the device id and the time, so it cannot tell
     // whose reports these are: only the player's own authorization can.
@@ -374,9 +345,7 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
         out.tag["opportunity_ad_healthy"] = player->adRefillsLeft;
     });
     if (out.playerId == 0) {
-        out = Outcome{};
-        out.code = kCodeBadAuthorization;
-        out.message = "the authorization is not valid: log in, then send the reports again";
+        out = Outcome{}.Refuse(kCodeBadAuthorization, "the authorization is not valid: log in, then send the reports again");
         common::LogWarning("vexel-server: login report without a valid authorization: " +
                            std::to_string(reports.entries.size()) + " reports left to be sent again");
         return out;
@@ -386,11 +355,8 @@ GameBackend::Outcome GameBackend::LoginReport(const BackendRequest& request, std
 }
 
 GameBackend::Outcome GameBackend::TooManyReports() {
-    Outcome out;
-    out.code = kCodeTooManyReports;
-    out.message = "too many reports in one request: send at most " + std::to_string(kMaxReportsPerRequest) +
-                  " and the rest with the next";
-    return out;
+    return Outcome{}.Refuse(kCodeTooManyReports, "too many reports in one request: send at most " +
+                                                     std::to_string(kMaxReportsPerRequest) + " and the rest with the next");
 }
 
 GameBackend::PreparedReports GameBackend::PrepareReports(const std::string& rewardsArg) {
@@ -447,9 +413,9 @@ Json GameBackend::HandleReports(StorageSession& session, PlayerRecord& player, c
         confirmed.push_back(guid);
         // Handled before, or earlier in this very request.
         if (std::find(handled.begin(), handled.end(), guid) != handled.end()) continue;
-        if (entry.valid && entry.report.origin != 1 && !frozenKnown) {
+        if (entry.valid && entry.report.origin != kOriginShot && !frozenKnown) {
             for (const auto& w : session.ListWithdrawals(player.id))
-                if (w.freezeType == 1 && WithdrawalOpen(w.status))
+                if (w.freezeType == common::kCashCardMoney && WithdrawalOpen(w.status))
                     context.frozenMoney += w.freezeAmount;
             frozenKnown = true;
         }

@@ -40,6 +40,14 @@ private:
         std::int64_t playerId = 0;
         // Written to the log once the transaction is over, not while it holds the writer.
         std::vector<std::string> warnings;
+
+        // Turns this outcome into a refusal with the code and the message the
+        // game shows; the player and the tag it already holds stay.
+        Outcome& Refuse(int refusalCode, std::string text) {
+            code = refusalCode;
+            message = std::move(text);
+            return *this;
+        }
     };
 
     // A report as read before the transaction: the writer runs every

@@ -14,9 +14,6 @@ namespace {
 using common::Json;
 
 constexpr Micros kPropTimeDollar = Micros::Units(10'000);  // $0.01 per bubble
-constexpr int kOriginShot = 1;
-constexpr int kOriginTurntable = 2;
-constexpr int kOriginLuckyFree = 3;
 constexpr int kMoney = 1;
 constexpr int kChip = 2;
 constexpr int kBall = 1001;
@@ -229,9 +226,9 @@ bool CheckTurntable(const ServerConfig& config, PlayerRecord& player, RuleState&
 
 bool CheckLuckyFree(const ServerConfig& config, PlayerRecord& player, RuleState& rules,
                     const RewardReport& report, const ReportContext& context, std::string& reason) {
-    if (config.luckyFreeMode != 1) return Fail(reason, "the lucky-free spin is switched off");
+    if (config.luckyFreeMode != common::kLuckyFreeSwitchedOn) return Fail(reason, "the lucky-free spin is switched off");
     if (report.prizes.size() != 1) return Fail(reason, "a spin pays exactly one prize");
-    if (player.luckyStatus == 2) return Fail(reason, "the lucky-free spin of the day is already used");
+    if (player.luckyStatus == common::kLuckyFreeSpun) return Fail(reason, "the lucky-free spin of the day is already used");
     if (player.luckyCount < config.luckyFreeCondition)
         return Fail(reason, "only " + std::to_string(player.luckyCount) + " of " +
                                 std::to_string(config.luckyFreeCondition) +
@@ -239,7 +236,7 @@ bool CheckLuckyFree(const ServerConfig& config, PlayerRecord& player, RuleState&
     PlayerRecord updated = player;
     RuleState updatedRules = rules;
     if (!WithinDailyCaps(config, updatedRules, report.prizes, reason)) return false;
-    updated.luckyStatus = 2;
+    updated.luckyStatus = common::kLuckyFreeSpun;
     if (!CreditTablePrize(config, "3", "lucky-free", updated, updatedRules, report.prizes.front(), context, reason))
         return false;
     player = std::move(updated);
@@ -389,13 +386,13 @@ void RollDailyCounters(PlayerRecord& player, const ServerConfig& config, std::in
     player.day = day;
     player.adRefillsLeft = config.dailyAdRefills;
     player.luckyCount = 0;
-    player.luckyStatus = 0;
+    player.luckyStatus = common::kLuckyFreeNotEarned;
     player.freeTurntableUsed = 0;
 }
 
 int LuckyFreeStatus(const PlayerRecord& player, const ServerConfig& config) {
-    if (player.luckyStatus == 2) return 2;
-    return player.luckyCount >= config.luckyFreeCondition ? 1 : 0;
+    if (player.luckyStatus == common::kLuckyFreeSpun) return common::kLuckyFreeSpun;
+    return player.luckyCount >= config.luckyFreeCondition ? common::kLuckyFreeEarned : common::kLuckyFreeNotEarned;
 }
 
 }  // namespace server

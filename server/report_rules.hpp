@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/json.hpp"
+#include "common/lucky_free_state.hpp"
 #include "server/micros.hpp"
 #include "server/rule_state.hpp"
 #include "server/server_config.hpp"
@@ -36,6 +37,13 @@ namespace server {
 // from 1e9 units up. `exact` tells whether nothing was rounded away.
 bool ParseMicros(const std::string& text, Micros& amount, bool* exact = nullptr);
 
+// A report's "origin": where the game says its prize came from.
+enum ReportOrigin : int {
+    kOriginShot = 1,       // a shot's bubbles, or prop time's dollars
+    kOriginTurntable = 2,  // a spin of the ordinary wheel
+    kOriginLuckyFree = 3,  // the day's lucky-free spin
+};
+
 struct ReportPrize {
     int type = 0;
     Micros amount;
@@ -46,7 +54,7 @@ struct ReportPrize {
 
 struct RewardReport {
     std::int64_t guid = 0;
-    int origin = 0;
+    int origin = 0;  // a ReportOrigin
     int bubbleNum = 0;
     int freeTurntable = 0;
     std::vector<ReportPrize> prizes;
@@ -78,7 +86,7 @@ int PickSectionIndex(const std::vector<RewardSection>& sections, Micros conditio
 void RollDailyCounters(PlayerRecord& player, const ServerConfig& config, std::int64_t now);
 std::int64_t DayIndex(const ServerConfig& config, std::int64_t now);
 
-// Lucky-free status as the login reply gives it (0 not earned, 1 earned, 2 spun).
+// The login reply's "active_turntable_status", a common::LuckyFreeState.
 int LuckyFreeStatus(const PlayerRecord& player, const ServerConfig& config);
 
 }  // namespace server

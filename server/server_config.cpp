@@ -177,7 +177,7 @@ bool ParseCash(Reader& r, const Json& list, std::vector<CashOffer>& out) {
         int stock = 0;
         if (!r.IntAt(e, key, "id", offer.id, 1, kBigInt)) return false;
         if (!r.IntAt(e, key, "in_type", offer.inType, 1, kBigInt)) return false;
-        if (offer.inType == 1 || offer.inType == 2) {
+        if (common::BoughtWithBalance(offer.inType)) {
             if (!r.NumberAt(e, key, "in_amount", offer.inAmount, 0.01, kBig)) return false;
         }
         if (!r.NumberAt(e, key, "out_amount", offer.outAmount, 0, kBig)) return false;
@@ -205,7 +205,7 @@ bool ParseServerConfig(const Json& doc, ServerConfig& out, std::string& error) {
     ServerConfig c;
 
     const Json* version = r.ObjectAt(doc, "", "version");
-    if (!version || !r.IntAt(*version, "version", "upgrade", c.upgrade, 0, 3) ||
+    if (!version || !r.IntAt(*version, "version", "upgrade", c.upgrade, common::kUpgradeNone, common::kUpgradeOptional) ||
         !r.TextAt(*version, "version", "version", c.latestVersion) ||
         !r.TextAt(*version, "version", "url", c.upgradeUrl))
         return false;

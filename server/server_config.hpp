@@ -33,7 +33,9 @@
 #include <string>
 #include <vector>
 
+#include "common/cash_card_kind.hpp"
 #include "common/json.hpp"
+#include "common/upgrade_kind.hpp"
 
 namespace server {
 
@@ -59,7 +61,7 @@ struct FixedRewardEntry {
 
 struct CashOffer {
     int id = 0;
-    int inType = 0;        // 1 money, 2 coins; other kinds are not cashed out on the page
+    int inType = 0;        // a common::CashCardKind; only money and coin cards are cashed out on the page
     double inAmount = 0;   // price in the card's currency
     double outAmount = 0;  // dollars paid out
     std::string name;
@@ -78,7 +80,7 @@ struct DailyCaps {
 };
 
 struct ServerConfig {
-    int upgrade = 0;
+    int upgrade = common::kUpgradeNone;  // a common::UpgradeKind
     std::string latestVersion;
     std::string upgradeUrl;
 

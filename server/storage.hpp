@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "common/cash_card_kind.hpp"
+#include "common/transaction_status.hpp"
 #include "server/micros.hpp"
 
 namespace server {
@@ -49,7 +51,7 @@ struct PlayerRecord {
     std::int64_t day = 0;
     int adRefillsLeft = 0;
     int luckyCount = 0;
-    int luckyStatus = 0;         // 0 not earned, 1 earned, 2 spun
+    int luckyStatus = 0;         // a common::LuckyFreeState
     int freeTurntableUsed = 0;
 
     int fixedRewardsPaid = 0;    // position in the fixed turntable queue
@@ -65,27 +67,20 @@ struct PlayerRecord {
     std::int64_t createdAt = 0;
 };
 
-// The statuses the game's history panel names; stored and sent as these numbers.
-enum WithdrawalStatus : int {
-    kWithdrawalWaiting = 1,    // queued for payment
-    kWithdrawalPending = 2,    // being paid
-    kWithdrawalSuccess = 3,    // paid
-    kWithdrawalFailed = 4,     // refused; the frozen amount went back to the balance
-    kWithdrawalAuditing = 103, // held for the operator's review
-};
 // Still holding its frozen amount: neither paid nor refused.
 inline bool WithdrawalOpen(int status) {
-    return status == kWithdrawalWaiting || status == kWithdrawalPending || status == kWithdrawalAuditing;
+    return status == common::kTransactionWaiting || status == common::kTransactionPending ||
+           status == common::kTransactionAuditing;
 }
 
 struct WithdrawalRecord {
     std::int64_t id = 0;
     std::int64_t playerId = 0;
     int cashId = 0;
-    int freezeType = 0;       // 1 money, 2 coins
+    int freezeType = 0;       // the offer's common::CashCardKind: money or coins
     Micros freezeAmount;
     std::string address;
-    int status = 1;           // a WithdrawalStatus
+    int status = common::kTransactionWaiting;  // a common::TransactionStatus
     std::int64_t createdAt = 0;
     std::int64_t updatedAt = 0;
     std::string currency;

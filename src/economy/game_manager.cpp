@@ -28,8 +28,6 @@
 namespace economy {
 namespace {
 
-constexpr int kNoBallNotice = 30002;
-constexpr int kAdNotCompletedNotice = 30010;
 constexpr const char* kOfflineConfig = "config/offline";
 
 // A whole number of the offline configuration's balls, from 0 to a day in
@@ -274,7 +272,7 @@ void GameManager::BeginShootBall() {
 void GameManager::HandleNoHealthEvent() {
     if (healthCenter && healthCenter->curHealth > 0) return;
     if (healthCenter && healthCenter->CanWatchAdToAddHealth()) ui::UIManager::CallUICmd(ui::UICommands::GetBallPanelOpen);
-    else Notice(kNoBallNotice);
+    else Notice(ui::kTextOutOfBalls);
 }
 
 void GameManager::AddDestoryBlockCount(int add) {
@@ -345,7 +343,7 @@ void GameManager::OnPlayRewardVideoResult(platform::ADType adsType, bool result)
             ui::UIManager::CallUICmd(ui::UICommands::StartTurnTableRoll);
             TrackEvent("turntable_ad_complete");
         } else {
-            Notice(kAdNotCompletedNotice);
+            Notice(ui::kTextVideoNotFinished);
             ui::UIManager::CallUICmd(ui::UICommands::StartTurnTableRoll_Interupt);
         }
         return;
@@ -364,12 +362,12 @@ void GameManager::OnPlayRewardVideoResult(platform::ADType adsType, bool result)
             }
             TrackEvent("ball_add_ad_complete");
         } else {
-            Notice(kAdNotCompletedNotice);
+            Notice(ui::kTextVideoNotFinished);
             ui::UIManager::CallUICmd(ui::UICommands::GlobalLoading, ui::UIArgs{false});
         }
         return;
     }
-    if (!result) Notice(kAdNotCompletedNotice);
+    if (!result) Notice(ui::kTextVideoNotFinished);
 }
 
 void GameManager::CheckFresher() {

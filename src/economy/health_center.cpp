@@ -158,7 +158,7 @@ int HealthCenter::CalcHealth() {
             m_clock = buf;
             m_clockSeconds = seconds;
         }
-        text = ui::TextGetter::Get(30001) + m_clock;
+        text = ui::TextGetter::Get(ui::kTextNextBallIn) + m_clock;
     }
     if (!m_sentOnce || text != m_sentText) {
         ui::UIManager::CallUICmd(ui::UICommands::SetHealthRecoverTime, ui::UIArgs{text});

@@ -149,8 +149,8 @@ void StatisticModul::InitLuckyFreeData(int count, int mode, int status, int cond
     LuckyFreeStatus = status;
     GetLuckFreeCondition = condition;
     SendProgress();
-    ui::UIManager::CallUICmd(ui::UICommands::SetTruntableEntranceAvailable_LuckyFree, ui::UIArgs{mode == 1});
-    if (status == 2) {
+    ui::UIManager::CallUICmd(ui::UICommands::SetTruntableEntranceAvailable_LuckyFree, ui::UIArgs{mode == common::kLuckyFreeSwitchedOn});
+    if (status == common::kLuckyFreeSpun) {
         ui::UIManager::CallUICmd(ui::UICommands::SetActiveTurntableRedpoint, ui::UIArgs{false});
         ui::UIManager::CallUICmd(ui::UICommands::SetTruntableAnim_LuckyFree, ui::UIArgs{false});
     } else {
@@ -162,16 +162,16 @@ void StatisticModul::AddDestoryBlockCount(int add) {
     DestoryBlockCount += add;
     if (DestoryBlockCount >= GetLuckFreeCondition) {
         DestoryBlockCount = GetLuckFreeCondition;
-        if (LuckyFreeStatus == 0) {
+        if (LuckyFreeStatus == common::kLuckyFreeNotEarned) {
             if (TrackEvent) TrackEvent("turntable_daily");
-            LuckyFreeStatus = 1;
+            LuckyFreeStatus = common::kLuckyFreeEarned;
         }
     }
     SendProgress();
 }
 
 void StatisticModul::GetLuckyFree() {
-    LuckyFreeStatus = 2;
+    LuckyFreeStatus = common::kLuckyFreeSpun;
     ui::UIManager::CallUICmd(ui::UICommands::SetTruntableAnim_LuckyFree, ui::UIArgs{false});
     if (TrackEvent) TrackEvent("turntable_daily_ed");
 }

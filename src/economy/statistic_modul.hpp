@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/inner_msg.hpp"
+#include "common/lucky_free_state.hpp"
 #include "economy/currency.hpp"
 #include "engine/scene/component.hpp"
 
@@ -28,9 +29,8 @@ public:
     Currency& Dollar() { return m_dollar; }
 
     int DestoryBlockCount = 0;
-    int LuckyFreeMode = 0;
-    // 0 not yet earned today, 1 earned and waiting, 2 spun.
-    int LuckyFreeStatus = 0;
+    int LuckyFreeMode = 0;  // common::kLuckyFreeSwitchedOn when the player has the wheel
+    int LuckyFreeStatus = common::kLuckyFreeNotEarned;  // a common::LuckyFreeState
     int GetLuckFreeCondition = 30;
 
     // Registers for AdRatio, Balance and Login with the inner message centre.

@@ -11,6 +11,7 @@
 #include "common/random.hpp"
 #include "common/reply_number.hpp"
 #include "common/request_signature.hpp"
+#include "common/upgrade_kind.hpp"
 #include "engine/preferences.hpp"
 #include "engine/services/advertising_id.hpp"
 #include "net/qz_tools.hpp"
@@ -194,7 +195,7 @@ void InnerMessageCenter::HandleUpdateData(const Json& data) {
         common::LogError("version reply without a readable \"upgrade\"");
         return;
     }
-    if (upgrade == 0 || upgrade == 1) {
+    if (upgrade == common::kUpgradeNone || upgrade == common::kUpgradeNotNeeded) {
         common::LogInfo("不需要更新");
         ReportToServer_Login();
         return;
@@ -205,9 +206,9 @@ void InnerMessageCenter::HandleUpdateData(const Json& data) {
     std::any url;
     if (data.contains("url") && data["url"].is_string()) url = data["url"].get<std::string>();
     else url = std::string();
-    if (upgrade == 3 && skipped != version) {
+    if (upgrade == common::kUpgradeOptional && skipped != version) {
         ui::UIManager::CallUICmd(UICommands::UpdateVersion, {false, url, version});
-    } else if (upgrade == 2) {
+    } else if (upgrade == common::kUpgradeForced) {
         ui::UIManager::CallUICmd(UICommands::UpdateVersion, {true, url, version});
     } else {
         ReportToServer_Login();

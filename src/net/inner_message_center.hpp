@@ -27,6 +27,7 @@
 #include "common/inner_msg.hpp"
 #include "common/json.hpp"
 #include "net/i_qz_util.hpp"
+#include "ui/text_ids.hpp"
 
 namespace net {
 
@@ -64,9 +65,9 @@ public:
     static constexpr std::size_t kMaxReportsPerUpload = 50;
     // The notice text shown with the offer to try again when the
     // conversation stops on a reply it cannot read.
-    static constexpr int kUnreadableReplyTextId = 30005;
+    static constexpr int kUnreadableReplyTextId = ui::kTextRequestFailed;
     // The notice when the backend refuses or never confirms an advert's balls.
-    static constexpr int kRefillFailedTextId = 30016;
+    static constexpr int kRefillFailedTextId = ui::kTextRefillFailed;
 
     explicit InnerMessageCenter(IQzUtil* util);
     ~InnerMessageCenter();

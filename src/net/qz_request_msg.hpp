@@ -1,6 +1,6 @@
 // One request to the game backend and, once the exchange is over, its
 // outcome: code 0 with "data", "tag" and "time" on success; the backend's code
-// and message on a refusal; code -1 and text 30005 when it was not delivered.
+// and message on a refusal; code -1 and the request-failed text (ui::kTextRequestFailed) when it was not delivered.
 #pragma once
 
 #include <string>

@@ -28,7 +28,6 @@ Settings& S() {
     return s;
 }
 
-constexpr int kUndeliveredTextId = 30005;
 
 std::string ArgsJson(const common::RequestArgs& args) {
     common::Json j = common::Json::object();
@@ -205,7 +204,7 @@ void QzUtil::PostRequest(std::shared_ptr<QzRequestMsg> requestMsg, const std::st
 
 void QzUtil::Undelivered(QzRequestMsg& reply) {
     reply.code = -1;
-    reply.message = ui::TextGetter::Get(kUndeliveredTextId);
+    reply.message = ui::TextGetter::Get(ui::kTextRequestFailed);
 }
 
 void QzUtil::Resend(std::function<void()> again) {

@@ -9,7 +9,7 @@
 // retried. A reply that is empty or not an envelope counts as undelivered.
 //
 // GET requests fill the caller's record; POST requests hand the handlers a
-// new record of the same kind. Undelivered: code -1, message text 30005.
+// new record of the same kind. Undelivered: code -1, message ui::kTextRequestFailed.
 //
 // Logs carry addresses, arguments, signatures and bodies, never the
 // authorization value (a reply's "authorization" shows as "(hidden)") or the

@@ -45,8 +45,8 @@ void EvaluatePanel::InitElement(engine::GameObject*) {
     OnClick(laterBtn, [this] { OnLater(); });
     OnClick(rateBtn, [this] { OnRate(); });
     SetMaskControl(true);
-    SetText(fiveStarText, GameText(30012));
-    SetText(productText, GameText(30013));
+    SetText(fiveStarText, GameText(ui::kTextRateFiveStars));
+    SetText(productText, GameText(ui::kTextRateHelpsUs));
     _laterCount = engine::Preferences::GetInt(RateStatePrefName, 0);
     RegisterCMD(ui::UICommands::ShowEvaluate, [this](const ui::UIArgs&) { ShowPanel(); });
     self->SetActive(false);

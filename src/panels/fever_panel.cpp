@@ -52,7 +52,7 @@ void FeverPanel::InitElement(engine::GameObject*) {
 }
 
 void FeverPanel::ShowFeverPanel(const std::string& score, const std::string& coins, const std::string& dollars) {
-    SetText(scoreText, GameText(33003, Grouped(score)));
+    SetText(scoreText, GameText(ui::kTextScore, Grouped(score)));
     SetText(chipText, Grouped(coins));
     SetText(moneyText, Dollars(dollars));
     OpenUI();

@@ -17,7 +17,7 @@ void FresherChecker::InitElement(engine::GameObject*) {
     engine::GameObject* self = gameObject();
     closeBtn = Bind<engine::Button>(self, "blackMask", kOwner);
     clickAnywhereText = Bind<engine::Text>(self, "root/clickAnywhere_Text", kOwner);
-    SetText(clickAnywhereText, GameText(30008));
+    SetText(clickAnywhereText, GameText(ui::kTextTapAnywhere));
     SetMaskControl(true);
     OnClick(closeBtn, [this] { CloseUI(); });
     RegisterCMD(ui::UICommands::OpenFresher, [this](const ui::UIArgs&) { OpenFresherUI(); });

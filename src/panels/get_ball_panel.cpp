@@ -52,7 +52,7 @@ void GetBallPanel::OpenUI() {
     gameObject()->SetActive(true);
     FadeCardIn(gameObject(), _panelCg, _blackMask);
     const int perAd = economy::HealthCenter::Instance ? economy::HealthCenter::Instance->recoverPerAd : 0;
-    SetText(getBallDes1Text, GameText(30009, perAd));
+    SetText(getBallDes1Text, GameText(ui::kTextWatchForBalls, perAd));
     m_shown = true;
     isAdClick = false;
 }
@@ -65,7 +65,7 @@ void GetBallPanel::CloseUI() {
     });
 }
 
-void GetBallPanel::SetGetBallChance(int refillsLeft) { SetText(getBallDes2Text, GameText(30006) + std::to_string(refillsLeft)); }
+void GetBallPanel::SetGetBallChance(int refillsLeft) { SetText(getBallDes2Text, GameText(ui::kTextRefillsLeftToday) + std::to_string(refillsLeft)); }
 
 void GetBallPanel::GetClick() {
     if (!isAdClick) {
@@ -76,7 +76,7 @@ void GetBallPanel::GetClick() {
     economy::GameManager* game = economy::GameManager::Instance;
     net::IQzUtil* util = game ? game->util : nullptr;
     if (!util || !util->PlayRewardVideoAds(platform::ADType::healthAd, game->videoBiding)) {
-        UIManager::CallUICmd(UICommands::ShowNotice, {GameText(30007)});
+        UIManager::CallUICmd(UICommands::ShowNotice, {GameText(ui::kTextNoVideoReady)});
         return;
     }
     // The loading ring holds input until the advert's result arrives.

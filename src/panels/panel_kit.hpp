@@ -17,6 +17,7 @@
 #include "engine/resources/sprite.hpp"
 #include "engine/scene/game_object.hpp"
 #include "engine/tween/sequence.hpp"
+#include "ui/text_ids.hpp"
 
 namespace engine {
 class Button;
@@ -51,7 +52,7 @@ void SetActive(engine::GameObject* object, bool active);
 void SetActive(engine::Component* component, bool active);
 void SetInteractable(engine::Button* button, bool on);
 
-// The text of the text table under `key`, with {0} filled when given.
+// The text of the text table under `key` (a ui::TextId), with {0} filled when given.
 std::string GameText(int key);
 std::string GameText(int key, common::FormatArg arg0);
 

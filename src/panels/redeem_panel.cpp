@@ -36,7 +36,6 @@ using ui::UIManager;
 namespace {
 constexpr const char* kOwner = "RedeemPanel";
 constexpr const char* kCardPath = "root/ScrollView/Viewport/Content/Card";
-constexpr int kMoneyCard = 1, kCoinCard = 2, kFruit20Card = 3, kFruit25Card = 101, kSlotsCard = 102;
 
 economy::StatisticModul* Stats() { return economy::StatisticModul::Instance; }
 float DollarBalance() { return Stats() ? Stats()->Dollar().CurrentCurrency() : 0.0f; }
@@ -122,7 +121,7 @@ std::vector<GiftCardData> RedeemData::ReadCashList(const common::Json& list) {
             if (ReadsAsZero(stock)) continue;
             // Money and coin cards are priced in figures; fruit and slots
             // cards name what they take instead.
-            const bool priced = type == kMoneyCard || type == kCoinCard;
+            const bool priced = common::BoughtWithBalance(type);
             if ((priced && !IsAmount(o, "in_amount")) || !IsAmount(o, "out_amount")) {
                 common::LogWarning("RedeemData: a cash offer whose price or pay-out is not an amount is left out: " +
                                    std::to_string(id));
@@ -132,7 +131,7 @@ std::vector<GiftCardData> RedeemData::ReadCashList(const common::Json& list) {
                              Member(o, "icon"));
         }
     }
-    out.emplace_back("Fruits", "1000", "25 types of fruits=$ 1000", "999", kFruit25Card, 1001, "MONEY");
+    out.emplace_back("Fruits", "1000", "25 types of fruits=$ 1000", "999", common::kCashCardFruit25, 1001, "MONEY");
     return out;
 }
 
@@ -169,15 +168,15 @@ void RedeemCard::Init(const GiftCardData& data) {
     SetText(tip, data.name);
     std::string iconName = "chip_icon";
     switch (data.cardType) {
-        case kMoneyCard: iconName = economy::RewardDatas::GetMoneyRewardIconName(false); break;
-        case kFruit20Card:
-        case kFruit25Card: iconName = "fruits"; break;
+        case common::kCashCardMoney: iconName = economy::RewardDatas::GetMoneyRewardIconName(false); break;
+        case common::kCashCardFruit20:
+        case common::kCashCardFruit25: iconName = "fruits"; break;
         default: break;
     }
-    if (icon) icon->SetSprite(data.cardType == kSlotsCard ? PanelSprite("Common/slots_icon") : RewardIcon(iconName));
+    if (icon) icon->SetSprite(data.cardType == common::kCashCardSlots ? PanelSprite("Common/slots_icon") : RewardIcon(iconName));
     switch (data.cardType) {
-        case kMoneyCard: ShowProgress(DollarBalance()); break;
-        case kCoinCard: ShowProgress(CoinBalance()); break;
+        case common::kCashCardMoney: ShowProgress(DollarBalance()); break;
+        case common::kCashCardCoin: ShowProgress(CoinBalance()); break;
         default:
             SetText(moneyText, data.cost);
             if (progress) progress->SetFillAmount(0);
@@ -196,7 +195,7 @@ void RedeemCard::Init(const GiftCardData& data) {
 }
 
 void RedeemCard::ShowProgress(double balance) {
-    const bool money = _data.cardType == kMoneyCard;
+    const bool money = _data.cardType == common::kCashCardMoney;
     const std::string have = money ? common::FormatDollars(balance) : CoinText(static_cast<float>(balance));
     const std::string price = money ? DollarPrice(m_price) : common::FormatN0(m_price);
     SetText(moneyText, have + " / " + price);
@@ -210,8 +209,8 @@ float RedeemCard::Covered(double have, double need) {
 
 void RedeemCard::SetHasFruitNum(int count) {
     int need = 0;
-    if (_data.cardType == kFruit25Card) need = 25;
-    else if (_data.cardType == kFruit20Card) need = 20;
+    if (_data.cardType == common::kCashCardFruit25) need = 25;
+    else if (_data.cardType == common::kCashCardFruit20) need = 20;
     else return;
     SetText(moneyText, std::to_string(count) + "/" + std::to_string(need));
     if (progress) progress->SetFillAmount(Covered(count, need));
@@ -220,25 +219,25 @@ void RedeemCard::SetHasFruitNum(int count) {
 
 void RedeemCard::SetMoney(float dollars) {
     m_money = dollars;
-    if (_data.cardType == kMoneyCard) ShowProgress(dollars);
+    if (_data.cardType == common::kCashCardMoney) ShowProgress(dollars);
 }
 
 void RedeemCard::SetGolds(float coins) {
     m_golds = coins;
-    if (_data.cardType == kCoinCard) ShowProgress(coins);
+    if (_data.cardType == common::kCashCardCoin) ShowProgress(coins);
 }
 
 void RedeemCard::OnClickBackBtn() {
     common::LogInfo("CLICK" + std::to_string(m_hasFruitNum));
     const auto notice = [](const std::string& text) { UIManager::CallUICmd(UICommands::ShowNotice, {text}); };
-    if (_data.cardType == kSlotsCard) {
-        notice(GameText(32003));
+    if (_data.cardType == common::kCashCardSlots) {
+        notice(GameText(ui::kTextSlotsCardNotice));
         return;
     }
-    if (_data.cardType == kFruit25Card || _data.cardType == kFruit20Card) {
-        const int need = _data.cardType == kFruit25Card ? 25 : 20;
-        if (m_hasFruitNum < need) notice(GameText(32001, need - m_hasFruitNum));
-        else notice(GameText(32002));
+    if (_data.cardType == common::kCashCardFruit25 || _data.cardType == common::kCashCardFruit20) {
+        const int need = _data.cardType == common::kCashCardFruit25 ? 25 : 20;
+        if (m_hasFruitNum < need) notice(GameText(ui::kTextFruitKindsMissing, need - m_hasFruitNum));
+        else notice(GameText(ui::kTextCashOutUnavailable));
         return;
     }
     // Compared exactly, in millionths: a balance of 9.99 never covers 10.
@@ -248,21 +247,21 @@ void RedeemCard::OnClickBackBtn() {
         return;
     }
     economy::Micros balance = 0;
-    if (Stats()) balance = _data.cardType == kMoneyCard ? Stats()->Dollar().CurrentMicros() : Stats()->Coin().CurrentMicros();
+    if (Stats()) balance = _data.cardType == common::kCashCardMoney ? Stats()->Dollar().CurrentMicros() : Stats()->Coin().CurrentMicros();
     if (balance < cost) {
         // Each in the form the player reads that balance in: "$0.50", "4,991,660".
         const double shortfall = economy::FromMicros(cost - balance);
-        if (_data.cardType == kMoneyCard) notice(GameText(30004, common::FormatDollars(shortfall)));
-        else if (_data.cardType == kCoinCard) notice(GameText(30003, common::FormatN0(std::ceil(shortfall))));
+        if (_data.cardType == common::kCashCardMoney) notice(GameText(ui::kTextDollarsShort, common::FormatDollars(shortfall)));
+        else if (_data.cardType == common::kCashCardCoin) notice(GameText(ui::kTextCoinsShort, common::FormatN0(std::ceil(shortfall))));
         return;
     }
     economy::GameManager* game = economy::GameManager::Instance;
     if (!game || !game->cash_switch) {
-        notice(GameText(32002));
+        notice(GameText(ui::kTextCashOutUnavailable));
         return;
     }
     const std::string address = RedeemPanel::CashOutAddress();
-    if (address.empty() || !engine::OpenUrl(address)) notice(GameText(32002));
+    if (address.empty() || !engine::OpenUrl(address)) notice(GameText(ui::kTextCashOutUnavailable));
 }
 
 // --- panel
@@ -298,7 +297,7 @@ void RedeemPanel::InitElement(engine::GameObject* parent) {
     tipsText = Bind<engine::Text>(self, "broot/tipText", kOwner);
     scrollView = BindObject(self, "root/ScrollView", kOwner);
     cardScroll = Bind<engine::ScrollView>(self, "root/ScrollView", kOwner);
-    SetText(tipsText, GameText(33001));
+    SetText(tipsText, GameText(ui::kTextTip));
     redeemData = GetComponent<RedeemData>();
     if (!redeemData) redeemData = self->AddComponent<RedeemData>();
     redeemData->redeemPanel = this;

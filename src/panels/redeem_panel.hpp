@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cash_card_kind.hpp"
 #include "common/inner_msg.hpp"
 #include "common/json.hpp"
 #include "engine/scene/component.hpp"
@@ -36,7 +37,7 @@ struct GiftCardData {
     std::string value;      // "out_amount": dollars paid out
     std::string name;       // "name"
     std::string leftCount;  // "amount": stock left
-    int cardType = 0;       // "in_type": 1 money, 2 coins, 3 20 fruits, 101 25 fruits, 102 slots
+    int cardType = 0;       // "in_type", a common::CashCardKind
     int cashOutID = 0;      // "id"
     std::string icon;       // "icon": "AMAZON", "PAYPAL" or "MONEY"
 

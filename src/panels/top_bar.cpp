@@ -176,7 +176,7 @@ void TopBar::RefreshSpinNum(const ui::UIArgs& args) {
 void TopBar::RefreshTurntableProgress(float x) {
     if (turntableProgress) turntableProgress->SetFillAmount(x);
     economy::StatisticModul* stats = economy::StatisticModul::Instance;
-    if (x >= 1 && stats && stats->LuckyFreeStatus == 2) {
+    if (x >= 1 && stats && stats->LuckyFreeStatus == common::kLuckyFreeSpun) {
         UIManager::CallUICmd(UICommands::SetActiveTurntableRedpoint, {false});
         return;
     }

@@ -1,5 +1,6 @@
 #include "panels/transaction_panel.hpp"
 
+#include "common/cash_card_kind.hpp"
 #include "common/log.hpp"
 #include "common/number_format.hpp"
 #include "common/reply_number.hpp"
@@ -38,17 +39,6 @@ void ReadField(const common::Json& o, const char* key, T& out) {
     }
 }
 }  // namespace
-
-std::string TransactionStatusName(int status) {
-    switch (static_cast<TransactionStatus>(status)) {
-        case TransactionStatus::Waiting: return "Waiting";
-        case TransactionStatus::Pending: return "Pending";
-        case TransactionStatus::Success: return "Success";
-        case TransactionStatus::Failed: return "Failed";
-        case TransactionStatus::Auditing: return "Auditing";
-    }
-    return std::to_string(status);
-}
 
 TransactionDataArg TransactionDataArg::FromJson(const common::Json& o) {
     TransactionDataArg r;
@@ -104,9 +94,9 @@ void TransactionItem::BindChildren() {
 }
 
 common::Color TransactionItem::StatusColor(int status) {
-    switch (static_cast<TransactionStatus>(status)) {
-        case TransactionStatus::Success: return {0.18f, 0.68f, 0.33f, 1};
-        case TransactionStatus::Failed: return {0.88f, 0.28f, 0.23f, 1};
+    switch (status) {
+        case common::kTransactionSuccess: return {0.18f, 0.68f, 0.33f, 1};
+        case common::kTransactionFailed: return {0.88f, 0.28f, 0.23f, 1};
         default: return {0.54f, 0.5f, 0.66f, 1};
     }
 }
@@ -114,11 +104,11 @@ common::Color TransactionItem::StatusColor(int status) {
 void TransactionItem::SetItem(const TransactionDataArg& record) {
     BindChildren();
     if (icon)
-        icon->SetSprite(RewardIcon(record.freeze_type == 1 ? economy::RewardDatas::GetMoneyRewardIconName(false) : "chip_icon"));
+        icon->SetSprite(RewardIcon(record.freeze_type == common::kCashCardMoney ? economy::RewardDatas::GetMoneyRewardIconName(false) : "chip_icon"));
     SetText(timeText, record.created_at);
     SetText(infoText, "email: " + record.address);
     SetText(outText, common::FormatDollars(record.out_amount) + " - " + record.name);
-    SetText(statusText, TransactionStatusName(record.status));
+    SetText(statusText, common::TransactionStatusName(record.status));
     if (statusBack) statusBack->SetColor(StatusColor(record.status));
 }
 

@@ -4,14 +4,14 @@
 // A modal panel of the second layer (OpenTransactionPanel).
 #pragma once
 
-#include "common/color.hpp"
-
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/color.hpp"
 #include "common/inner_msg.hpp"
 #include "common/json.hpp"
+#include "common/transaction_status.hpp"
 #include "engine/scene/component.hpp"
 #include "ui/ui_args.hpp"
 #include "ui/ui_base_element.hpp"
@@ -25,18 +25,14 @@ class Text;
 
 namespace panels {
 
-enum class TransactionStatus : int { Waiting = 1, Pending = 2, Success = 3, Failed = 4, Auditing = 103 };
-// "Auditing" for 103; a value outside the list shows its number.
-std::string TransactionStatusName(int status);
-
 struct TransactionDataArg {
     int id = 0;
     int user_id = 0;
     int cash_id = 0;
-    int freeze_type = 0;
+    int freeze_type = 0;  // the offer's common::CashCardKind: money, else coins
     float freeze_amount = 0;
     std::string address;
-    int status = 0;
+    int status = 0;       // a common::TransactionStatus
     std::string created_at;
     std::string updated_at;
     std::string currency;

@@ -109,7 +109,7 @@ void TurntablePanel::OpenTurntable(const ui::UIArgs& args) {
     if (!_statisticModul && args.Is<economy::StatisticModul*>(0)) args.Read(0, _statisticModul);
     if (!_statisticModul) _statisticModul = economy::StatisticModul::Instance;
     const bool firstFree = Game() && Game()->TurntableFirstFree;
-    SetText(tipsText, GameText(firstFree ? 30014 : 30015));
+    SetText(tipsText, GameText(firstFree ? ui::kTextFreeSpin : ui::kTextWatchToSpin));
     if (btnImg) btnImg->SetSprite(firstFree ? freeSprite : getSprite);
     if (tableImage && panel1) tableImage->SetSprite(panel1);
     isLuckyFreeTurn = false;
@@ -119,7 +119,7 @@ void TurntablePanel::OpenTurntable(const ui::UIArgs& args) {
 void TurntablePanel::OpenTurnTable_LuckyFree() {
     isLuckyFreeTurn = true;
     _statisticModul = economy::StatisticModul::Instance;
-    if (!_statisticModul || _statisticModul->LuckyFreeMode != 1) return;
+    if (!_statisticModul || _statisticModul->LuckyFreeMode != common::kLuckyFreeSwitchedOn) return;
     OpenUI();
     if (m_opened) Change2LuckyFreeUI();
 }
@@ -129,9 +129,9 @@ void TurntablePanel::Change2LuckyFreeUI() {
     SetInteractable(clsoeButton, true);
     SetActive(clsoeButton, true);
     if (tableImage && panel2) tableImage->SetSprite(panel2);
-    SetText(tipsText, GameText(32004, _statisticModul->GetLuckFreeCondition));
-    if (_statisticModul->LuckyFreeStatus == 2) {
-        SetText(tipsText, GameText(32006));
+    SetText(tipsText, GameText(ui::kTextLuckyFreeCondition, _statisticModul->GetLuckFreeCondition));
+    if (_statisticModul->LuckyFreeStatus == common::kLuckyFreeSpun) {
+        SetText(tipsText, GameText(ui::kTextLuckyFreeClaimed));
         SetInteractable(turnButton, false);
         if (btnImg) btnImg->SetSprite(claimedSprite);
     } else if (btnImg) {
@@ -236,20 +236,20 @@ void TurntablePanel::OnTurnClick() {
         TrackEvent("ad_watch");
         return;
     }
-    UIManager::CallUICmd(UICommands::ShowNotice, {GameText(30007)});
+    UIManager::CallUICmd(UICommands::ShowNotice, {GameText(ui::kTextNoVideoReady)});
     SetInteractable(turnButton, true);
     SetInteractable(clsoeButton, true);
 }
 
 void TurntablePanel::TurnLuckyFree() {
     if (!_statisticModul) return;
-    if (_statisticModul->LuckyFreeStatus == 1) {
+    if (_statisticModul->LuckyFreeStatus == common::kLuckyFreeEarned) {
         UIManager::CallUICmd(UICommands::StartTurnTableRoll);
         _statisticModul->GetLuckyFree();
         return;
     }
     const int missing = _statisticModul->GetLuckFreeCondition - _statisticModul->DestoryBlockCount;
-    UIManager::CallUICmd(UICommands::ShowNotice, {GameText(32005, missing)});
+    UIManager::CallUICmd(UICommands::ShowNotice, {GameText(ui::kTextLuckyFreeBubblesLeft, missing)});
 }
 
 void TurntablePanel::SetWheelAngle(float z) {

@@ -48,8 +48,8 @@ void UpdatePanel::SetUpdateInfo(bool forced, const std::string& url, const std::
     gameObject()->SetActive(true);
     // A forced update says the game cannot go on without it; the optional
     // offer's friendly wording would read as if "Later" were a choice.
-    SetText(TitleText, GameText(forced ? 33004 : 33006));
-    SetText(TipsText, GameText(forced ? 33005 : 33007));
+    SetText(TitleText, GameText(forced ? ui::kTextUpdateRequiredTitle : ui::kTextNewVersionTitle));
+    SetText(TipsText, GameText(forced ? ui::kTextUpdateRequiredBody : ui::kTextNewVersionBody));
     SetActive(UpdateRedBtn2, forced);
     SetActive(UpdateRedBtn, !forced);
     SetActive(CancleRedBtn, !forced);

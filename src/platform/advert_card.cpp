@@ -17,15 +17,6 @@
 namespace platform {
 namespace {
 
-// Texts of the card (assets/TextConfig/lang_en.json).
-constexpr int kTextBadge = 39001;
-constexpr int kTextTitle = 39002;
-constexpr int kTextBody = 39003;
-constexpr int kTextRewardIn = 39004;
-constexpr int kTextRewardEarned = 39005;
-constexpr int kTextEndsIn = 39006;
-constexpr int kTextLoseReward = 39007;
-
 template <typename T>
 T* Find(engine::GameObject* root, const char* path) {
     engine::GameObject* o = root->Find(path);
@@ -59,9 +50,9 @@ void AdvertCard::Awake() {
     m_hint = Find<engine::Text>(root, "card/hint");
     m_ring = Find<engine::Image>(root, "card/ring");
     m_close = Find<engine::Button>(root, "closeButton");
-    SetText(root, "badge/label", kTextBadge);
-    SetText(root, "card/title", kTextTitle);
-    SetText(root, "card/body", kTextBody);
+    SetText(root, "badge/label", ui::kTextAdvertBadge);
+    SetText(root, "card/title", ui::kTextAdvertTitle);
+    SetText(root, "card/body", ui::kTextAdvertBody);
     if (m_close) m_close->OnClick().Subscribe([this] { Close(); });
 }
 
@@ -146,12 +137,12 @@ void AdvertCard::Refresh() {
     if (m_ring) m_ring->SetFillAmount(m_request.seconds > 0 ? m_remaining / m_request.seconds : 0);
     if (!m_hint) return;
     if (!m_request.rewarded)
-        m_hint->SetText(common::FormatText(ui::TextGetter::Get(kTextEndsIn), {whole}));
+        m_hint->SetText(common::FormatText(ui::TextGetter::Get(ui::kTextAdvertEndsIn), {whole}));
     else if (m_earned)
-        m_hint->SetText(ui::TextGetter::Get(kTextRewardEarned));
+        m_hint->SetText(ui::TextGetter::Get(ui::kTextAdvertRewardEarned));
     else
-        m_hint->SetText(common::FormatText(ui::TextGetter::Get(kTextRewardIn), {whole}) + "\n" +
-                        ui::TextGetter::Get(kTextLoseReward));
+        m_hint->SetText(common::FormatText(ui::TextGetter::Get(ui::kTextAdvertRewardIn), {whole}) + "\n" +
+                        ui::TextGetter::Get(ui::kTextAdvertLosesReward));
 }
 
 }  // namespace platform

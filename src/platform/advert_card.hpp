@@ -17,6 +17,7 @@
 
 #include "engine/scene/component.hpp"
 #include "platform/desktop_settings.hpp"
+#include "platform/qz_utils.hpp"
 
 namespace engine {
 class Button;
@@ -28,7 +29,7 @@ namespace platform {
 
 struct AdvertRequest {
     bool rewarded = true;
-    int tag = 1;           // which network: 1 the main one, 2 the second
+    int tag = kTagMoPub;   // which network plays it (an AdvertNetworkTag)
     float seconds = 5;     // the advert's length
     AdsMode mode = AdsMode::ask;
     std::string impression;  // the value sent with the callbacks

@@ -110,7 +110,7 @@ std::string DesktopNativeLibrary::ConversionDataMessage() const {
 }
 
 std::string DesktopNativeLibrary::ImpressionData(int tag) const {
-    if (tag != 1) return "";  // the second network sends no impression record
+    if (tag != kTagMoPub) return "";
     common::Json data = common::Json::object();
     data["adunit_id"] = m_rewardUnitId;
     data["network_name"] = "desktop";
@@ -180,10 +180,10 @@ void DesktopNativeLibrary::Act(int code, const std::string& param) {
             return;
         case Q::ACTION_VOID_GOTO_MARKET_DETAIL: OpenStore(param); return;
         case Q::ACTION_VOID_SET_CLIP_TEXT: SetClipboard(param); return;
-        case Q::ACTION_VOID_PLAY_NOMO_ADS: PlayAdvert(true, 2); return;
+        case Q::ACTION_VOID_PLAY_NOMO_ADS: PlayAdvert(true, kTagNomo); return;
         case Q::ACTION_VOID_PLAY_MOPUB_REWARD:
-        case Q::ACTION_VOID_PLAY_HIGHER_REWARDED: PlayAdvert(true, 1); return;
-        case Q::ACTION_VOID_PLAY_MOPUB_INTERSTITIAL: PlayAdvert(false, 1); return;
+        case Q::ACTION_VOID_PLAY_HIGHER_REWARDED: PlayAdvert(true, kTagMoPub); return;
+        case Q::ACTION_VOID_PLAY_MOPUB_INTERSTITIAL: PlayAdvert(false, kTagMoPub); return;
         case Q::ACTION_VOID_TRACK_EVENT:
             if (param.empty()) common::LogWarning("native library: an event without a name is not tracked");
             else m_analytics.Event(param);

@@ -103,7 +103,7 @@ void NativeCallBack::OnRewardAdsClose(const std::string& value, const std::strin
 
 void NativeCallBack::BackStageAsync(const std::string& value, const std::string&, int tag, ADType adsType) {
     const int type = static_cast<int>(adsType);
-    if (tag != 1) {
+    if (tag != kTagMoPub) {
         net::GeneralStage::AdWorth("nomo_network", "nomo", type, 0);
         UploadWatchAdInfo("nomo_network", "nomo", adsType);
         return;

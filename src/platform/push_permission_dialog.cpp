@@ -10,11 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr int kTextTitle = 39011;
-constexpr int kTextBody = 39012;
-constexpr int kTextAllow = 39013;
-constexpr int kTextLater = 39014;
-
 void SetText(engine::GameObject* root, const char* path, int key) {
     engine::GameObject* o = root->Find(path);
     if (auto* t = o ? o->GetComponent<engine::Text>() : nullptr) t->SetText(ui::TextGetter::Get(key));
@@ -47,10 +42,10 @@ PushPermissionDialog* PushPermissionDialog::Open(Answer answer) {
 
 void PushPermissionDialog::Awake() {
     engine::GameObject* root = gameObject();
-    SetText(root, "panel/title", kTextTitle);
-    SetText(root, "panel/body", kTextBody);
-    SetText(root, "panel/allowButton/label", kTextAllow);
-    SetText(root, "panel/laterButton/label", kTextLater);
+    SetText(root, "panel/title", ui::kTextPushTitle);
+    SetText(root, "panel/body", ui::kTextPushBody);
+    SetText(root, "panel/allowButton/label", ui::kTextPushAllow);
+    SetText(root, "panel/laterButton/label", ui::kTextPushLater);
     m_allow = FindButton(root, "panel/allowButton");
     m_later = FindButton(root, "panel/laterButton");
     if (m_allow) m_allow->OnClick().Subscribe([this] { Choose(true); });

@@ -24,6 +24,12 @@
 
 namespace platform {
 
+// A callback's tag: which advert network the message speaks for.
+enum AdvertNetworkTag : int {
+    kTagMoPub = 1,  // the main network; a paid rewarded video comes with its impression record
+    kTagNomo = 2,   // the second network; it sends no impression record
+};
+
 // One parsed callback message.
 struct NativeCallbackMessage {
     int tag = 0;

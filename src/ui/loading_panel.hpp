@@ -19,9 +19,6 @@ namespace ui {
 
 class LoadingPanel : public UIBaseElement {
 public:
-    static constexpr int TIP_TEXT_KEY = 33001;
-    static constexpr int RETRY_TEXT_KEY = 33002;
-
     void InitElement(engine::GameObject* parent) override;
     // The first screen of a run: back from it leaves the game.
     bool BackAsksToQuit() const override { return true; }

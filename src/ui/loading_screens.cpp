@@ -69,7 +69,7 @@ void LoadingPanel::InitElement(engine::GameObject*) {
     if (auto* o = gameObject()->Find("root/tipText")) tipText = o->GetComponent<engine::Text>();
     if (!barSlider || !barText) common::LogError("LoadingPanel: root/Slider or root/Slider/progress is missing");
     if (tipText) {
-        tipText->SetText(TextGetter::Get(TIP_TEXT_KEY));
+        tipText->SetText(TextGetter::Get(kTextTip));
         tipText->gameObject()->SetActive(false);
     }
     // A fill drawn as a part-filled sprite keeps its rounded ends instead of
@@ -87,7 +87,7 @@ void LoadingPanel::InitElement(engine::GameObject*) {
     if (auto* o = gameObject()->Find("root/retryBtn")) retryBtn = o->GetComponent<engine::Button>();
     if (retryBtn) {
         if (auto* label = retryBtn->gameObject()->Find("label"))
-            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(TextGetter::Get(RETRY_TEXT_KEY));
+            if (auto* text = label->GetComponent<engine::Text>()) text->SetText(TextGetter::Get(kTextTryAgain));
         retryBtn->OnClick().Subscribe([this] {
             retryBtn->gameObject()->SetActive(false);
             if (tipText) tipText->gameObject()->SetActive(false);

@@ -5,6 +5,7 @@
 // up: the board takes no shots behind it.
 #pragma once
 
+#include "ui/text_ids.hpp"
 #include "ui/ui_base_element.hpp"
 
 namespace engine {
@@ -19,11 +20,11 @@ namespace ui {
 class QuitPanel : public UIBaseElement {
 public:
     static constexpr const char* TEMPLATE = "NoticeUI/QuitPanel";
-    // Texts of the dialog (assets/TextConfig).
-    static constexpr int TEXT_TITLE = 39021;
-    static constexpr int TEXT_BODY = 39022;
-    static constexpr int TEXT_QUIT = 39023;
-    static constexpr int TEXT_STAY = 39024;
+    // Texts of the dialog.
+    static constexpr int TEXT_TITLE = kTextQuitTitle;
+    static constexpr int TEXT_BODY = kTextQuitBody;
+    static constexpr int TEXT_QUIT = kTextQuitButton;
+    static constexpr int TEXT_STAY = kTextStayButton;
 
     void InitElement(engine::GameObject* parent) override;
     void CloseUI() override;

@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "ui/text_ids.hpp"
+
 namespace ui {
 
 class TextGetter {
@@ -23,6 +25,7 @@ public:
     static bool LoadTable(const std::string& json, const std::string& name = "(given text)");
 
     static std::string GetLang();
+    // `key` is a TextId, or any other key of the table.
     static std::string Get(int key);
     static bool Has(int key);
 
