@@ -41,7 +41,8 @@ const std::string& Arg(const common::RequestArgs& args, const char* key) {
 std::string NoticeText(const std::string& code) {
     if (code == "requested") return "Your cash-out request was received. It is listed below.";
     if (code == "not_affordable") return "Your balance does not cover this offer yet.";
-    if (code == "bad_address") return "Enter the address the payout should go to (at most 200 characters).";
+    if (code == "bad_address")
+        return "Enter the address the payout should go to (at most " + std::to_string(kMaxAddress) + " characters).";
     if (code == "unknown_offer") return "This offer is not available.";
     if (code == "closed") return "Cash-outs are closed at the moment.";
     if (code == "resent") return "This form was already sent. Your request is listed below if it went through.";
@@ -281,7 +282,7 @@ std::string CashoutPage::RenderPage(const PlayerRecord& player, const Link& link
                     "<input type=\"hidden\" name=\"signature\" value=\"" + EscapeHtml(link.signature) + "\">"
                     "<input type=\"hidden\" name=\"cash_id\" value=\"" + EscapeHtml(id) + "\">"
                     "<input type=\"hidden\" name=\"form_token\" value=\"" + EscapeHtml(formToken) + "\">"
-                    "<input type=\"text\" name=\"address\" required maxlength=\"200\" "
+                    "<input type=\"text\" name=\"address\" required maxlength=\"" + std::to_string(kMaxAddress) + "\" "
                     "placeholder=\"Payout address (e-mail)\" aria-label=\"Payout address\">"
                     "<button type=\"submit\">Request $" + EscapeHtml(common::FormatMoney(offer.outAmount)) +
                     "</button></form>";

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "common/daily_free_spin_status.hpp"
 #include "common/log.hpp"
 #include "common/reply_envelope.hpp"
 #include "server/ball_energy.hpp"
@@ -482,8 +483,9 @@ Json GameBackend::LoginData(const PlayerRecord& player, const std::string& token
     data["rate_a"] = config_.rateA;
     data["rate_b"] = config_.rateB;
     data["nomoads"] = config_.nomoads;
-    data["daily_free_turntable_status"] =
-        config_.dailyFreeTurntable == 1 && player.freeTurntableUsed == 0 ? 0 : 1;
+    data["daily_free_turntable_status"] = config_.dailyFreeTurntable == 1 && player.freeTurntableUsed == 0
+                                              ? common::kDailyFreeSpinWaiting
+                                              : common::kDailyFreeSpinUsed;
     data["close_ad_delay"] = config_.closeAdDelay;
 
     data["open_active_turntable"] = config_.luckyFreeMode;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/daily_free_spin_status.hpp"
 #include "common/log.hpp"
 #include "common/log_excerpt.hpp"
 #include "common/number_format.hpp"
@@ -314,8 +315,9 @@ void InnerMessageCenter::PlayerLoginReceiveResult(const QzRequestMsg& msg) {
     CallWith(Links().SetRateB, r.rateB);
     if (r.noMoAds) Call(Links().SetVideoBiding, *r.noMoAds == 1);
     if (r.freeTurntableStatus) {
-        Call(Links().SetTurntableFirstFree, *r.freeTurntableStatus == 0);
-        common::LogInfo("daily_free_turntable_status : " + std::string(*r.freeTurntableStatus == 0 ? "True" : "False"));
+        const bool firstFree = *r.freeTurntableStatus == common::kDailyFreeSpinWaiting;
+        Call(Links().SetTurntableFirstFree, firstFree);
+        common::LogInfo("daily_free_turntable_status : " + std::string(firstFree ? "True" : "False"));
     }
     CallWith(Links().SetCloseAdDelay, r.closeAdDelay);
     SaveIDFA();

@@ -5,18 +5,22 @@
 #include <gtest/gtest.h>
 
 #include "common/cash_card_kind.hpp"
+#include "common/daily_free_spin_status.hpp"
 #include "common/lucky_free_state.hpp"
 #include "common/transaction_status.hpp"
 #include "common/upgrade_kind.hpp"
 
 namespace {
 
-TEST(SharedStatuses, LuckyFreeStatesAreTheLoginReplyNumbers) {
+TEST(SharedStatuses, TurntableStatesAreTheLoginReplyNumbers) {
     EXPECT_EQ(common::kLuckyFreeSwitchedOn, 1);  // "open_active_turntable"
     // "active_turntable_status"
     EXPECT_EQ(common::kLuckyFreeNotEarned, 0);
     EXPECT_EQ(common::kLuckyFreeEarned, 1);
     EXPECT_EQ(common::kLuckyFreeSpun, 2);
+    // "daily_free_turntable_status", the ordinary wheel's free spin
+    EXPECT_EQ(common::kDailyFreeSpinWaiting, 0);
+    EXPECT_EQ(common::kDailyFreeSpinUsed, 1);
 }
 
 TEST(SharedStatuses, UpgradeKindsAreTheVersionCheckNumbers) {
