@@ -30,8 +30,6 @@ constexpr const char* kLoginReport = "/api/reward/login_handle";
 constexpr const char* kTurntableClose = "/api/turntable/close";
 constexpr const char* kWithdrawHistory = "/api/withdraw/history";
 
-constexpr std::size_t kMaxStoredText = 4096;
-
 // What a player's device tells about itself is kept cut to these lengths,
 // which real values stay far below (an IANA zone name is at most 32 bytes,
 // an advertising id 36, a package name at most 255 by the stores' rules).
@@ -52,8 +50,8 @@ const std::string& Arg(const common::RequestArgs& args, const char* key) {
     return it == args.end() ? empty : it->second;
 }
 
-std::string Clip(const std::string& text) { return ClipUtf8(text, kMaxStoredText); }
-
+// Refusal texts given in more than one place, the limits in them taken from
+// the limits themselves.
 constexpr const char* kRewardsNotAList = "rewards must be a JSON list of reports";
 
 std::string StaleTimestampMessage() {

@@ -43,7 +43,13 @@ class TurntableView;
 
 class TurntablePanel : public ui::UIBaseElement {
 public:
-    enum class State { None = 0, Start = 1, Prepared = 2, End = 3 };
+    // Where the wheel is; any state but None holds the turn and close buttons.
+    enum class State {
+        None = 0,      // idle, waiting for a press
+        Start = 1,     // never entered: nothing moves to it
+        Prepared = 2,  // spinning up, then at full speed for at least minTime
+        End = 3,       // decelerating onto the prize's slot
+    };
 
     static constexpr int ShowTableCount = 8;
     static constexpr float SlotAngle = 360.0f / ShowTableCount;
