@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_components.hpp"
 #include "board/map_datas.hpp"
 #include "board/node_manager.hpp"
 #include "engine/game_start.hpp"
 #include "engine/ui/text.hpp"
-#include "app/game_components.hpp"
 #include "play/input_data.hpp"
 #include "play/teach_play.hpp"
 

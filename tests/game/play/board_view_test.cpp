@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/game_components.hpp"
+#include "app/start_scene.hpp"
 #include "common/test_folder.hpp"
 #include "board/map_datas.hpp"
 #include "board/node_manager.hpp"
@@ -25,8 +27,6 @@
 #include "engine/input/input.hpp"
 #include "engine/preferences.hpp"
 #include "engine/resources/resources.hpp"
-#include "app/game_components.hpp"
-#include "app/start_scene.hpp"
 #include "play/bubble.hpp"
 #include "play/bubble_core.hpp"
 #include "play/bubble_manager.hpp"

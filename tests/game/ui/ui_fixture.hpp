@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/game_components.hpp"
+#include "app/start_scene.hpp"
 #include "common/test_folder.hpp"
 #include "common/log.hpp"
 #include "common/paths.hpp"
@@ -19,8 +21,6 @@
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
 #include "engine/resources/resources.hpp"
-#include "app/game_components.hpp"
-#include "app/start_scene.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace uitest {
