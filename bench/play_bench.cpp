@@ -96,13 +96,20 @@ void BM_ShotFramePop10Drop30(benchmark::State& state) {
         t->m_isCanSendMatch = true;
         t->m_matchX = 5;
         t->m_matchY = 3;
-        play::InputData::Instance().m_send = NodeType::RED;
+        // The shot lands with the type it was fired with, not the one now in
+        // the shooter.
+        t->m_flyingType = NodeType::RED;
         state.ResumeTiming();
         t->Match();
         board->Step();
         state.PauseTiming();
-        if (play::BubbleManager::Instance->m_fallList.size() != 30) state.SkipWithError("the shot did not drop 30");
+        const bool dropped30 = play::BubbleManager::Instance->m_fallList.size() == 30;
         board.reset();
+        if (!dropped30) {
+            // Leave the loop paused: the timer may not be resumed after an error.
+            state.SkipWithError("the shot did not drop 30");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["bubbles"] = static_cast<double>(bubbles);

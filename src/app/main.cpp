@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/game_components.hpp"
 #include "app/data_folder.hpp"
 #include "app/log_file.hpp"
 #include "app/run.hpp"
@@ -14,7 +15,6 @@
 #include "engine/preferences.hpp"
 #include "platform/application_scene.hpp"
 #include "platform/desktop_platform.hpp"
-#include "platform/game_components.hpp"
 
 int main(int argc, char** argv) {
     app::CommandLine cmd;
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     common::LogInfo("settings: " + settings.Describe());
 
     // The game's own starts ("game", and "offline" for --offline) for the run loop.
-    platform::InstallGameStart();
+    app::InstallGameStart();
     platform::QzApplication::SetLibraryObjectName(settings.nativeObjectName);
     platform::InstallDesktopPlatform(app::DesktopPlatformFor(settings, cmd.headless));
     engine::InstallQuitSignals();

@@ -85,7 +85,16 @@ void GameManager::OnDestroy() {
     }
 }
 
-void GameManager::InitInstance() { Instance = this; }
+void GameManager::InitInstance() {
+    Instance = this;
+    // The UI and the attribution centre sit below the game manager and cannot
+    // name it; they reach whichever manager is current through these.
+    ui::UIManager::SetControlMaskListener([](bool blocked) {
+        if (Instance) Instance->MaskControl = blocked;
+    });
+    platform::AppsflyerCenter::SetMessageCenterSource(
+        []() -> net::InnerMessageCenter* { return Instance ? Instance->innerMessageCenter : nullptr; });
+}
 
 void GameManager::InitManager() {
     if (m_wired) return;

@@ -4,8 +4,6 @@
 #include "net/general_stage.hpp"
 #include "net/main_thread.hpp"
 #include "net/qz_util.hpp"
-#include "net/reporter.hpp"
-#include "platform/start_scene.hpp"
 
 namespace net {
 
@@ -17,8 +15,6 @@ void RegisterNetComponents() {
     engine::ComponentRegistry::Register<MainThread>("MainThread");
     engine::ComponentRegistry::Register<GeneralStage>("GeneralStage");
     QzUtil::SetAbTestSender(GeneralStage::UploadABTestTags);
-    // The pending reports are back before any manager starts.
-    platform::StartScene::SetReportLoader(Reporter::LoadReportFile);
 }
 
 }  // namespace net

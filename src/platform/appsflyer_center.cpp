@@ -1,13 +1,25 @@
 #include "platform/appsflyer_center.hpp"
 
 #include "common/log.hpp"
-#include "economy/game_manager.hpp"
 #include "engine/routine/routine.hpp"
 #include "net/i_qz_util.hpp"
 #include "net/inner_message_center.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace platform {
+
+namespace {
+
+std::function<net::InnerMessageCenter*()>& MessageCenterSource() {
+    static std::function<net::InnerMessageCenter*()> source;
+    return source;
+}
+
+}  // namespace
+
+void AppsflyerCenter::SetMessageCenterSource(std::function<net::InnerMessageCenter*()> source) {
+    MessageCenterSource() = std::move(source);
+}
 
 void AppsflyerCenter::Init(net::IQzUtil* util) {
     _util = util;
@@ -70,7 +82,7 @@ void AppsflyerCenter::OrganicIE() {
 
 void AppsflyerCenter::Upload(const std::string& result) {
     net::InnerMessageCenter* center = m_center;
-    if (!center && economy::GameManager::Instance) center = economy::GameManager::Instance->innerMessageCenter;
+    if (!center && MessageCenterSource()) center = MessageCenterSource()();
     if (!center) {
         common::LogWarning("AppsflyerCenter: no message centre; the attribution is not reported");
         return;

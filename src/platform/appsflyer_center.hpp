@@ -6,6 +6,7 @@
 // appsflyerResult.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/event.hpp"
@@ -33,6 +34,9 @@ public:
 
     // Where the upload goes (the game manager's centre unless set; tests).
     void SetMessageCenter(net::InnerMessageCenter* center) { m_center = center; }
+    // Where an upload finds the game's centre when none was set: the game
+    // manager installs it, being the one that owns the centre.
+    static void SetMessageCenterSource(std::function<net::InnerMessageCenter*()> source);
     bool Reconciled() const { return m_reconciled; }
 
 private:

@@ -1,7 +1,6 @@
 #include "ui/ui_manager.hpp"
 
 #include "common/log.hpp"
-#include "economy/game_manager.hpp"
 #include "engine/engine.hpp"
 #include "engine/resources/resources.hpp"
 #include "engine/scene/fields.hpp"
@@ -16,8 +15,13 @@ namespace ui {
 
 namespace {
 
+std::function<void(bool)>& ControlMaskListener() {
+    static std::function<void(bool)> listener;
+    return listener;
+}
+
 void SetPlayerControlBlocked(bool blocked) {
-    if (auto* gm = economy::GameManager::Instance) gm->MaskControl = blocked;
+    if (auto& listener = ControlMaskListener()) listener(blocked);
 }
 
 template <typename T>
@@ -34,6 +38,10 @@ T* CreateLayer(const std::string& name, UIManager* mgr) {
 }
 
 }  // namespace
+
+void UIManager::SetControlMaskListener(std::function<void(bool)> listener) {
+    ControlMaskListener() = std::move(listener);
+}
 
 UIManager::~UIManager() {
     if (_instance == this) _instance = nullptr;

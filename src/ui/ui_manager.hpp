@@ -10,6 +10,7 @@
 // the whole run (ResetForTests forgets them).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     static void AddUIControlMask(engine::GameObject* uiobj);
     static void RemoveUIControlMaks();
     static std::size_t ControlMaskDepth() { return UIObjectStack().size(); }
+    // Told true when the first modal panel opens and false when the last one
+    // closes. The game manager sets it (to its MaskControl flag): it sits above
+    // the UI, so the UI cannot name it. Unset, the mask blocks nothing.
+    static void SetControlMaskListener(std::function<void(bool blocked)> listener);
     // Drops every handler and mask entry (between tests).
     static void ResetForTests();
 

@@ -93,7 +93,7 @@ PostgresCluster& PostgresCluster::Shared() {
 PostgresCluster::PostgresCluster() {
     if (!Start()) {
         error_ = "PostgreSQL could not be started for the tests (packages postgresql and libpq-dev, "
-                 "see scripts/debian-packages.txt): " + error_;
+                 "see scripts/debian-packages-test.txt and -play.txt): " + error_;
     }
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_components.hpp"
 #include "board/map_datas.hpp"
 #include "board/node_manager.hpp"
 #include "engine/game_start.hpp"
 #include "engine/ui/text.hpp"
-#include "platform/game_components.hpp"
 #include "play/input_data.hpp"
 #include "play/teach_play.hpp"
 
@@ -32,7 +32,7 @@ void PanelsTest::StartOfflineBoard() {
     play::TeachPlay::Reset();
     BubblesCore::MapDatas::ClearCheckPoints();
     m_boardStarted = true;
-    platform::InstallGameStart();
+    app::InstallGameStart();
     engine::GameStartContext ctx{E(), true, ""};
     ASSERT_TRUE(engine::GameStart::Run("offline", ctx));
     StepSeconds(1.0f);

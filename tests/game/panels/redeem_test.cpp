@@ -1,5 +1,6 @@
 // Redeem cards, the signed cash-out page, the withdrawal history, the
 // extra-balls dialog and the fruit album.
+#include "app/game_components.hpp"
 #include "common/request_signature.hpp"
 #include "common/sha1.hpp"
 #include "economy/fruit_data.hpp"
@@ -19,7 +20,6 @@
 #include "panels/panel_kit.hpp"
 #include "panels/redeem_panel.hpp"
 #include "panels/transaction_panel.hpp"
-#include "platform/game_components.hpp"
 #include "ui/global_loading_panel.hpp"
 #include "ui/loading_panel.hpp"
 #include "panels_fixture.hpp"
@@ -391,7 +391,7 @@ TEST_F(PanelsTest, TheFruitAlbumShowsTheCollectionAndReportsEachNewFruitOnce) {
 }
 
 TEST_F(PanelsTest, AFruitWonOfflineJoinsTheAlbum) {
-    platform::InstallGameStart();
+    app::InstallGameStart();
     engine::GameStartContext ctx{E(), true, ""};
     ASSERT_TRUE(engine::GameStart::Run("offline", ctx));
     StepSeconds(1);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/game_components.hpp"
 #include "common/json.hpp"
 #include "economy/prop_time_progress.hpp"
 #include "engine/core/time.hpp"
@@ -19,7 +20,6 @@
 #include "platform/advert_card.hpp"
 #include "platform/desktop_device.hpp"
 #include "platform/desktop_push_service.hpp"
-#include "platform/game_components.hpp"
 #include "platform/push_permission_dialog.hpp"
 #include "platform_fixture.hpp"
 #include "ui/quit_panel.hpp"
@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         common::Paths::SetAssetRoots({VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
-        platform::RegisterGameComponents();
+        app::RegisterGameComponents();
         ui::TextGetter::Init();
     }
     void TearDown() override {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/game_components.hpp"
+#include "app/start_scene.hpp"
 #include "common/test_folder.hpp"
 #include "board/map_datas.hpp"
 #include "board/node_manager.hpp"
@@ -25,8 +27,6 @@
 #include "engine/input/input.hpp"
 #include "engine/preferences.hpp"
 #include "engine/resources/resources.hpp"
-#include "platform/game_components.hpp"
-#include "platform/start_scene.hpp"
 #include "play/bubble.hpp"
 #include "play/bubble_core.hpp"
 #include "play/bubble_manager.hpp"
@@ -69,12 +69,12 @@ protected:
         engine::Preferences::Reopen(m_dir + "/preferences.json");
         // Past the tutorial: the hand would aim on its own.
         engine::Preferences::SetInt("sendCount", 4);
-        platform::RegisterGameComponents();
+        app::RegisterGameComponents();
         play::RegisterPlayComponents();
-        platform::StartScene::ResetHooks();
+        app::StartScene::ResetHooks();
         // Offline figures: a full cap of balls, the bundled prize tables.
-        platform::StartScene::SetGameManagerStart([] { economy::GameManager::Instance->InitManager(); });
-        platform::StartScene::SetConnectionStarter([] { economy::GameManager::Instance->StartOffline(); });
+        app::StartScene::SetGameManagerStart([] { economy::GameManager::Instance->InitManager(); });
+        app::StartScene::SetConnectionStarter([] { economy::GameManager::Instance->StartOffline(); });
         ui::UIManager::ResetForTests();
         NodeManager::Instance().Reset();
         play::InputData::Instance().Reset();
@@ -91,7 +91,7 @@ protected:
         BubblesCore::MapDatas::ClearCheckPoints();
         ui::UICommandRegistry::SetObserver(nullptr);
         ui::UIManager::ResetForTests();
-        platform::StartScene::ResetHooks();
+        app::StartScene::ResetHooks();
         common::Paths::SetAssetRoots({VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
         engine::Resources::ClearCache();
         std::filesystem::remove_all(m_dir);

@@ -1,8 +1,8 @@
 #include "platform/application_scene.hpp"
+#include "app/start_scene.hpp"
 #include "engine/ui/text.hpp"
 #include "net/report_arg.hpp"
 #include "net/reporter.hpp"
-#include "platform/start_scene.hpp"
 #include "support/audio_manager.hpp"
 #include "ui/loading_panel.hpp"
 #include "ui/text_getter.hpp"
@@ -12,7 +12,7 @@
 namespace uitest {
 namespace {
 
-using platform::StartScene;
+using app::StartScene;
 
 TEST_F(UITest, TheStartObjectStartsTextsInstancesReportsAudioGameAndUiInOrder) {
     std::vector<std::string> order;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/game_components.hpp"
+#include "app/start_scene.hpp"
 #include "common/test_folder.hpp"
 #include "common/log.hpp"
 #include "common/paths.hpp"
@@ -19,8 +21,6 @@
 #include "engine/engine.hpp"
 #include "engine/preferences.hpp"
 #include "engine/resources/resources.hpp"
-#include "platform/game_components.hpp"
-#include "platform/start_scene.hpp"
 #include "ui/ui_manager.hpp"
 
 namespace uitest {
@@ -32,8 +32,8 @@ protected:
         common::Paths::SetDataDir(m_dir);
         common::Paths::SetAssetRoots({VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
         engine::Preferences::Reopen(m_dir + "/preferences.json");
-        platform::RegisterGameComponents();
-        platform::StartScene::ResetHooks();
+        app::RegisterGameComponents();
+        app::StartScene::ResetHooks();
         ui::UIManager::ResetForTests();
         // Tests that never boot the scene still need a game manager to mask.
         m_gameManager.InitInstance();
@@ -48,7 +48,7 @@ protected:
         m_engine.reset();
         common::Log::RemoveSink(m_sink);
         ui::UIManager::ResetForTests();
-        platform::StartScene::ResetHooks();
+        app::StartScene::ResetHooks();
         common::Paths::SetAssetRoots({VEXEL_GENERATED_ASSETS_DIR, VEXEL_ASSETS_DIR});
         std::filesystem::remove_all(m_dir);
     }

@@ -2,9 +2,9 @@
 // configuration and no backend, so the endless board plays at once.
 #pragma once
 
-namespace play {
+namespace app {
 
 // Registers the start with the engine's run loop.
 void InstallOfflineStart();
 
-}  // namespace play
+}  // namespace app

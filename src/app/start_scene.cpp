@@ -1,4 +1,4 @@
-#include "platform/start_scene.hpp"
+#include "app/start_scene.hpp"
 
 #include <vector>
 
@@ -10,7 +10,7 @@
 #include "ui/text_getter.hpp"
 #include "ui/ui_manager.hpp"
 
-namespace platform {
+namespace app {
 
 namespace {
 
@@ -61,4 +61,4 @@ void StartScene::Start() {
     else OpenLoadingPanel();
 }
 
-}  // namespace platform
+}  // namespace app

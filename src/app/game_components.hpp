@@ -3,7 +3,7 @@
 // scene "Boot", whose application component loads "BubbleGame").
 #pragma once
 
-namespace platform {
+namespace app {
 
 inline constexpr const char* FIRST_SCENE = "Boot";
 
@@ -12,4 +12,4 @@ void RegisterGameComponents();
 // Registers the components and the "game" start with the engine.
 void InstallGameStart();
 
-}  // namespace platform
+}  // namespace app

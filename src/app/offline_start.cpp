@@ -3,8 +3,9 @@
 // components are registered, the trace (if asked for) is opened before the
 // board's views subscribe, and the scene "BubbleGame" is loaded with the board
 // set to start on its own first frame.
-#include "play/offline_start.hpp"
+#include "app/offline_start.hpp"
 
+#include "app/start_scene.hpp"
 #include "board/map_datas.hpp"
 #include "common/inner_msg.hpp"
 #include "common/log.hpp"
@@ -12,13 +13,12 @@
 #include "engine/engine.hpp"
 #include "engine/game_start.hpp"
 #include "engine/resources/resources.hpp"
-#include "platform/start_scene.hpp"
 #include "ui/ui_manager.hpp"
 #include "play/bubble_core.hpp"
 #include "play/play_components.hpp"
 #include "play/trace_writer.hpp"
 
-namespace play {
+namespace app {
 namespace {
 
 constexpr const char* kCheckpointConfig = "config/checkpoint";
@@ -43,26 +43,26 @@ bool LoadBundledCheckpoints() {
 }
 
 bool StartOffline(engine::GameStartContext& ctx) {
-    RegisterPlayComponents();
+    play::RegisterPlayComponents();
     if (!LoadBundledCheckpoints()) return false;
     BubblesCore::MapDatas::SetMoneySource([] { return 0.0f; });
     // No backend: the start component wires the game manager, and
     // the "connection" is over at once, so the loading screen goes.
-    platform::StartScene::SetGameManagerStart([] {
+    StartScene::SetGameManagerStart([] {
         if (auto* gm = economy::GameManager::Instance) gm->InitManager();
     });
     // The bundled figures come in on the first frame, where the backend's
     // replies would start.
-    platform::StartScene::SetConnectionStarter([] {
+    StartScene::SetConnectionStarter([] {
         if (auto* gm = economy::GameManager::Instance) gm->StartOffline();
         ui::UIManager::CallUICmd(ui::UICommands::LoadingPanelClose);
     });
-    if (!ctx.traceFile.empty() && !OpenRunTrace(ctx.traceFile)) return false;
+    if (!ctx.traceFile.empty() && !play::OpenRunTrace(ctx.traceFile)) return false;
     if (!ctx.engine.LoadScene(kScene)) {
         common::LogError(std::string("no scene ") + kScene);
         return false;
     }
-    BubbleCore* core = ctx.engine.FindComponent<BubbleCore>(true);
+    play::BubbleCore* core = ctx.engine.FindComponent<play::BubbleCore>(true);
     if (!core) {
         common::LogError(std::string("the scene ") + kScene + " has no BubbleCore");
         return false;
@@ -75,4 +75,4 @@ bool StartOffline(engine::GameStartContext& ctx) {
 
 void InstallOfflineStart() { engine::GameStart::Register("offline", StartOffline); }
 
-}  // namespace play
+}  // namespace app

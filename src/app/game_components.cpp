@@ -1,5 +1,7 @@
-#include "platform/game_components.hpp"
+#include "app/game_components.hpp"
 
+#include "app/offline_start.hpp"
+#include "app/start_scene.hpp"
 #include "common/log.hpp"
 #include "economy/economy_components.hpp"
 #include "engine/engine.hpp"
@@ -14,8 +16,6 @@
 #include "platform/native_call_back.hpp"
 #include "platform/desktop_platform.hpp"
 #include "platform/push_permission_dialog.hpp"
-#include "platform/start_scene.hpp"
-#include "play/offline_start.hpp"
 #include "play/play_components.hpp"
 #include "play/trace_writer.hpp"
 #include "support/audio_manager.hpp"
@@ -32,7 +32,7 @@
 #include "ui/ui_layer_modules.hpp"
 #include "ui/ui_manager.hpp"
 
-namespace platform {
+namespace app {
 
 void RegisterGameComponents() {
     using engine::ComponentRegistry;
@@ -43,13 +43,13 @@ void RegisterGameComponents() {
     // The board's views sit in the game scene in every mode.
     play::RegisterPlayComponents();
     economy::RegisterEconomyComponents();
-    ComponentRegistry::Register<ApplicationScene>("ApplicationScene");
+    ComponentRegistry::Register<platform::ApplicationScene>("ApplicationScene");
     ComponentRegistry::Register<StartScene>("StartScene");
-    ComponentRegistry::Register<AccessSdkConfig>("AccessSdkConfig");
-    ComponentRegistry::Register<AppsflyerCenter>("AppsflyerCenter");
-    ComponentRegistry::Register<NativeCallBack>("NativeCallBack");
-    ComponentRegistry::Register<AdvertCard>("AdvertCard");
-    ComponentRegistry::Register<PushPermissionDialog>("PushPermissionDialog");
+    ComponentRegistry::Register<platform::AccessSdkConfig>("AccessSdkConfig");
+    ComponentRegistry::Register<platform::AppsflyerCenter>("AppsflyerCenter");
+    ComponentRegistry::Register<platform::NativeCallBack>("NativeCallBack");
+    ComponentRegistry::Register<platform::AdvertCard>("AdvertCard");
+    ComponentRegistry::Register<platform::PushPermissionDialog>("PushPermissionDialog");
     ComponentRegistry::Register<support::AudioManager>("AudioManager");
     ComponentRegistry::Register<ui::UIManager>("UIManager");
     ComponentRegistry::Register<ui::WorldUIModul>("WorldUIModul");
@@ -75,10 +75,10 @@ void InstallGameStart() {
     RegisterGameComponents();
     engine::GameStart::Register("game", [](engine::GameStartContext& context) {
         if (!context.traceFile.empty() && !play::OpenRunTrace(context.traceFile)) return false;
-        StartDesktopPlatform();
+        platform::StartDesktopPlatform();
         return context.engine.LoadScene(FIRST_SCENE);
     });
-    play::InstallOfflineStart();
+    InstallOfflineStart();
 }
 
-}  // namespace platform
+}  // namespace app

@@ -15,7 +15,7 @@
 
 #include "engine/scene/component.hpp"
 
-namespace platform {
+namespace app {
 
 class StartScene : public engine::Component {
 public:
@@ -33,4 +33,4 @@ public:
     void Start() override;
 };
 
-}  // namespace platform
+}  // namespace app

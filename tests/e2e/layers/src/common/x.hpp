@@ -1,0 +1,1 @@
+// (a folder the includes may name)

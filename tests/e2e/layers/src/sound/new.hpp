@@ -1,0 +1,1 @@
+// A folder nobody placed in the table.
