@@ -771,8 +771,8 @@ void SoftwareCanvas::Begin(Color clear) {
 
 namespace {
 
-// Which blends and reads a canvas uses for the rows of one tint. Every path
-// gives the same bytes.
+// Which blends and reads a canvas uses for quads of one tint (gradients and
+// pies always go pixel by pixel). Every path gives the same bytes.
 enum class RowPath {
     kReference,   // one pixel at a time, every read clamped: what the others must equal
     kVector,      // reads unclamped where they stay inside the texture, clear blocks skipped,
@@ -858,8 +858,8 @@ bool MapQuad(const QuadDesc& q, QuadMap& map) {
 
 // 2. The quad's bounding box on the canvas, cut to the clip [cx0, cx1) x
 // [cy0, cy1); false when nothing of it is left.
-bool ClipQuad(const QuadDesc& q, int canvasWidth, int cx0, int cy0, int cx1, int cy1,
-              QuadExtent& e) {
+bool ClipExtent(const QuadDesc& q, int canvasWidth, int cx0, int cy0, int cx1, int cy1,
+                QuadExtent& e) {
     float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
     for (const Vec2& c : q.corners) {
         minX = std::min(minX, c.x);
@@ -1135,10 +1135,12 @@ void BlendPerPixelRow(std::uint32_t* row, const RowSpan& span, const QuadMap& ma
 
 }  // namespace
 
+// In stages, each above: 1 the map to s and t, 2 the pixels the clip leaves,
+// 3 what is read and how it blends, 4 each row's span, 5 its pixels.
 void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
     QuadMap map;
     QuadExtent extent;
-    if (!MapQuad(q, map) || !ClipQuad(q, m_width, m_clipX0, m_clipY0, m_clipX1, m_clipY1, extent))
+    if (!MapQuad(q, map) || !ClipExtent(q, m_width, m_clipX0, m_clipY0, m_clipX1, m_clipY1, extent))
         return;
     const RowPath path =
         !m_vectorised ? RowPath::kReference : (m_wide ? RowPath::kWideVector : RowPath::kVector);
