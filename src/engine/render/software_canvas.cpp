@@ -1058,12 +1058,12 @@ inline bool BlendShortRowWide([[maybe_unused]] std::uint32_t* row, [[maybe_unuse
     return false;
 }
 
-// 5. The pixels of a row of one tint, straight or turned. Where along the
-// row the texel coordinates stay inside the texture, reads need no
-// clamping; the ends keep it, as the reference path clamps every read.
+// A long row of one tint, straight or turned. Where along the row the texel
+// coordinates stay inside the texture, reads need no clamping; the ends keep
+// it, as the reference path clamps every read.
 template <typename Row>
-void BlendTexelRow(std::uint32_t* row, int from, int to, const Row& r, const QuadSampling& smp) {
-    if (BlendShortRowWide(row, from, to, r, smp)) return;
+void BlendLongTexelRow(std::uint32_t* row, int from, int to, const Row& r,
+                       const QuadSampling& smp) {
     r.Prefetch();
     const bool vectorised = smp.path != RowPath::kReference;
     int safeFrom = from, safeTo = to;
@@ -1082,6 +1082,16 @@ void BlendTexelRow(std::uint32_t* row, int from, int to, const Row& r, const Qua
     else
         for (int a, b; runs.Next(a, b);) BlendInsideRun(row, a, b, smp, r.InsideFrom(a));
     BlendTexels(row, safeTo, to, smp.tint, smp.white, vectorised, r.ClampedFrom(safeTo));
+}
+
+// 5. The pixels of a row of one tint, straight or turned. Kept apart from
+// the long rows' routine so that a short row (every bubble's) costs no call
+// on its way to the eight-wide pass.
+template <typename Row>
+inline void BlendTexelRow(std::uint32_t* row, int from, int to, const Row& r,
+                          const QuadSampling& smp) {
+    if (BlendShortRowWide(row, from, to, r, smp)) return;
+    BlendLongTexelRow(row, from, to, r, smp);
 }
 
 // 5. A row of one tint: its texel steps, then the row routine for a
