@@ -769,227 +769,408 @@ void SoftwareCanvas::Begin(Color clear) {
     std::fill_n(m_pixels, static_cast<std::size_t>(m_width) * m_height, 0xFF000000u | (t.r << 16) | (t.g << 8) | t.b);
 }
 
-void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
-    constexpr int kShortRow = 64;
-    const Texture* tex = q.texture ? q.texture : Texture::White().get();
-    // The quad is a parallelogram: P = c0 + s*(c1-c0) + t*(c3-c0), s,t in [0,1).
+namespace {
+
+// Which blends and reads a canvas uses for quads of one tint (gradients and
+// pies always go pixel by pixel). Every path gives the same bytes.
+enum class RowPath {
+    kReference,   // one pixel at a time, every read clamped: what the others must equal
+    kVector,      // reads unclamped where they stay inside the texture, clear blocks skipped,
+                  // four pixels at a time where SSE2 is there (WebAssembly SIMD on the web)
+    kWideVector,  // as kVector, eight pixels at a time (AVX2, asked at run time)
+};
+
+// How a quad's pixels are made, chosen once for the whole quad.
+enum class QuadFill {
+    kPlainColour,  // a one-texel texture under one tint: the same colour over every pixel
+    kTexels,       // one tint: texels stepped along each row in 16.16 fixed point
+    kPerPixel,     // a gradient or a pie: each pixel's texel, tint and cover from its own s and t
+};
+
+// The quad is a parallelogram: P = c0 + s*(c1-c0) + t*(c3-c0), s,t in [0,1).
+// What s and t are at a pixel, stepped from the corner c0.
+struct QuadMap {
+    Vec2 origin;
+    float sdx, sdy;  // s a pixel right, a pixel down
+    float tdx, tdy;  // t a pixel right, a pixel down
+};
+
+// The pixels a quad may reach. Its columns are kept on the whole canvas
+// (x0..x1: every row's texels are placed from x0) beside those the clip
+// leaves (cx0..cx1), so a clip never moves a texel.
+struct QuadExtent {
+    int y0, y1;    // rows, cut to the clip
+    int x0, x1;    // columns on the whole canvas
+    int cx0, cx1;  // columns cut to the clip
+};
+
+// What the rows of a quad read and how they blend it.
+struct QuadSampling {
+    QuadFill fill;
+    RowPath path;
+    const std::uint32_t* texels;  // the texture's own (kPerPixel reads these)
+    const std::uint32_t* source;  // what kTexels reads: the texels, or a copy already tinted
+    int tw, th;                   // the texture's stored size
+    float uBase, vBase;           // texel coordinates at s = 0, t = 0
+    float uSpan, vSpan;           // and their change across the quad
+    std::int64_t du, dv;          // kTexels: 16.16 texel steps a pixel right
+    Tint tint;                    // of the v0 edge (kPerPixel works out a gradient's per pixel)
+    bool white;                   // source needs no tint
+    std::uint32_t colour;         // kPlainColour: the colour, ready to blend
+    // kTexels on a vector path: the texture's clear blocks, where it has any
+    // worth skipping.
+    const OpacityCache::Entry* clearBlocks;
+};
+
+// The pixels of one row inside the quad, where 0 <= s < 1 and 0 <= t < 1,
+// counted from the quad's first column x0.
+struct RowSpan {
+    float s, t;    // at the centre of the row's pixel in column x0
+    int first;     // the row's first pixel inside the quad: its texel steps start there
+    int from, to;  // the pixels drawn, cut to the clip
+};
+
+// Where along a row s (or t) is in [0, 1): from pixel `from` up to `to`
+// (ceilings); or, not changing along the row, everywhere or nowhere.
+struct UnitRange {
+    float from, to;
+    bool none;
+};
+
+UnitRange InsideUnit(float v, float dv) {
+    if (dv == 0) return UnitRange{0, 0, v < 0 || v >= 1};
+    float a = (0 - v) / dv, b = (1 - v) / dv;
+    if (a > b) std::swap(a, b);
+    return UnitRange{std::ceil(a), std::ceil(b), false};
+}
+
+// 1. The map from pixels to s and t; false for a quad with no area.
+bool MapQuad(const QuadDesc& q, QuadMap& map) {
     const Vec2 o = q.corners[0];
     const Vec2 es = q.corners[1] - o;
     const Vec2 et = q.corners[3] - o;
     const float det = es.x * et.y - es.y * et.x;
-    if (std::fabs(det) < 1e-6f) return;
+    if (std::fabs(det) < 1e-6f) return false;
     // Inverse: s = (dx*et.y - dy*et.x)/det, t = (es.x*dy - es.y*dx)/det.
-    const float sdx = et.y / det, sdy = -et.x / det;
-    const float tdx = -es.y / det, tdy = es.x / det;
+    map = QuadMap{o, et.y / det, -et.x / det, -es.y / det, es.x / det};
+    return true;
+}
 
-    float minX = o.x, maxX = o.x, minY = o.y, maxY = o.y;
+// 2. The quad's bounding box on the canvas, cut to the clip [cx0, cx1) x
+// [cy0, cy1); false when nothing of it is left.
+bool ClipExtent(const QuadDesc& q, int canvasWidth, int cx0, int cy0, int cx1, int cy1,
+                QuadExtent& e) {
+    float minX = q.corners[0].x, maxX = minX, minY = q.corners[0].y, maxY = minY;
     for (const Vec2& c : q.corners) {
         minX = std::min(minX, c.x);
         maxX = std::max(maxX, c.x);
         minY = std::min(minY, c.y);
         maxY = std::max(maxY, c.y);
     }
-    // Rows are set up from the quad's span on the whole canvas (x0..x1) and
-    // only then cut to the clip (cx0..cx1), so a clip never moves a texel.
-    const int y0 = std::max(m_clipY0, static_cast<int>(std::floor(minY)));
-    const int y1 = std::min(m_clipY1, static_cast<int>(std::ceil(maxY)));
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-    const int x1 = std::min(m_width, static_cast<int>(std::ceil(maxX)));
-    const int cx0 = std::max(m_clipX0, x0), cx1 = std::min(m_clipX1, x1);
-    if (cx0 >= cx1 || y0 >= y1) return;
+    e.y0 = std::max(cy0, static_cast<int>(std::floor(minY)));
+    e.y1 = std::min(cy1, static_cast<int>(std::ceil(maxY)));
+    e.x0 = std::max(0, static_cast<int>(std::floor(minX)));
+    e.x1 = std::min(canvasWidth, static_cast<int>(std::ceil(maxX)));
+    e.cx0 = std::max(cx0, e.x0);
+    e.cx1 = std::min(cx1, e.x1);
+    return e.cx0 < e.cx1 && e.y0 < e.y1;
+}
 
-    const int tw = tex->StoredWidth(), th = tex->StoredHeight();
-    const float uSpan = (q.u1 - q.u0) * tw, vSpan = (q.v1 - q.v0) * th;
-    const float uBase = q.u0 * tw, vBase = q.v0 * th;
-    const bool gradient = !(q.top == q.bottom);
-    Tint tint = MakeTint(q.top);
-    const std::uint32_t* texels = tex->Pixels().data();
-
-    const bool fast = !gradient && !q.radial;
-    const std::uint32_t* tinted = fast ? Tints().Get(*tex, tint) : nullptr;
-    const std::uint32_t* source = tinted ? tinted : texels;
-    const bool white = tint.white || tinted;
-    // A one-texel texture (plain rectangles) is one colour over the quad.
-    const bool plain = fast && tw * th == 1;
-    const std::uint32_t plainSource = plain ? (white ? source[0] : Apply(source[0], tint)) : 0;
-    if (plain && (plainSource >> 24) == 0) return;
-    // Large textures with clear blocks (rings, frames, glows) skip what
-    // reads only those; the plain path reads every texel (the reference).
-    const OpacityCache::Entry* clearBlocks = nullptr;
-    if (fast && !plain && m_vectorised && tw >= 32 && th >= 32 && cx1 - cx0 >= 32) {
-        const OpacityCache::Entry& e = Opacities().Find(*tex);
-        if (e.anyClear) clearBlocks = &e;
+// 3. What the quad's rows read and how they blend; false when they would
+// draw nothing (a clear plain colour). Asks the tint and block caches, so
+// only for a quad with pixels to draw.
+bool SampleQuad(const QuadDesc& q, const QuadMap& map, const QuadExtent& e, RowPath path,
+                QuadSampling& smp) {
+    const Texture* tex = q.texture ? q.texture : Texture::White().get();
+    smp.path = path;
+    smp.tw = tex->StoredWidth();
+    smp.th = tex->StoredHeight();
+    smp.uSpan = (q.u1 - q.u0) * smp.tw;
+    smp.vSpan = (q.v1 - q.v0) * smp.th;
+    smp.uBase = q.u0 * smp.tw;
+    smp.vBase = q.v0 * smp.th;
+    smp.tint = MakeTint(q.top);
+    smp.texels = tex->Pixels().data();
+    smp.clearBlocks = nullptr;
+    smp.du = smp.dv = 0;
+    smp.colour = 0;
+    if (!(q.top == q.bottom) || q.radial) {
+        smp.fill = QuadFill::kPerPixel;
+        smp.source = smp.texels;
+        smp.white = smp.tint.white;
+        return true;
     }
-    const bool wide = m_vectorised && m_wide;
-    const auto BlendConstant = [&](std::uint32_t* row, int from, int to, std::uint32_t src) {
-#if VEXEL_WIDE_VECTORS
-        if (wide && (src >> 24) != 255) {
-            OverColourWide(row + from, row + from, to - from, src);
+    const std::uint32_t* tinted = Tints().Get(*tex, smp.tint);
+    smp.source = tinted ? tinted : smp.texels;
+    smp.white = smp.tint.white || tinted;
+    if (smp.tw * smp.th == 1) {
+        smp.fill = QuadFill::kPlainColour;
+        smp.colour = smp.white ? smp.source[0] : Apply(smp.source[0], smp.tint);
+        return (smp.colour >> 24) != 0;
+    }
+    smp.fill = QuadFill::kTexels;
+    smp.du = static_cast<std::int64_t>(map.sdx * smp.uSpan * 65536.0f);
+    smp.dv = static_cast<std::int64_t>(map.tdx * smp.vSpan * 65536.0f);
+    // Large textures with clear blocks (rings, frames, glows) skip what
+    // reads only those; the reference path reads every texel.
+    if (path != RowPath::kReference && smp.tw >= 32 && smp.th >= 32 && e.cx1 - e.cx0 >= 32) {
+        const OpacityCache::Entry& blocks = Opacities().Find(*tex);
+        if (blocks.anyClear) smp.clearBlocks = &blocks;
+    }
+    return true;
+}
+
+// 4. Each row's span inside the quad.
+class QuadRows {
+public:
+    QuadRows(const QuadMap& map, const QuadExtent& e)
+        : m_map(map), m_e(e), m_px0(e.x0 + 0.5f - map.origin.x), m_sFixed(map.sdy == 0) {
+        // Not turned, s is the same on every row (py * sdy is a zero), and so
+        // is where it is inside: worked out once, not with two divisions a row.
+        if (m_sFixed)
+            m_sRange =
+                InsideUnit(m_px0 * map.sdx + (e.y0 + 0.5f - map.origin.y) * map.sdy, map.sdx);
+    }
+
+    // False when the row shows nothing of the quad inside the clip.
+    bool Span(int y, RowSpan& span) const {
+        const float py = y + 0.5f - m_map.origin.y;
+        span.s = m_px0 * m_map.sdx + py * m_map.sdy;
+        span.t = m_px0 * m_map.tdx + py * m_map.tdy;
+        float lo = 0, hi = static_cast<float>(m_e.x1 - m_e.x0);
+        Narrow(m_map.sdx, m_sFixed ? m_sRange : InsideUnit(span.s, m_map.sdx), lo, hi);
+        Narrow(m_map.tdx, InsideUnit(span.t, m_map.tdx), lo, hi);
+        if (lo >= hi) return false;
+        span.first = static_cast<int>(lo);
+        span.from = std::max(span.first, m_e.cx0 - m_e.x0);
+        span.to = std::min(static_cast<int>(hi), m_e.cx1 - m_e.x0);
+        return span.from < span.to;
+    }
+
+private:
+    static void Narrow(float dv, const UnitRange& r, float& lo, float& hi) {
+        if (dv == 0) {
+            if (r.none) hi = -1;
             return;
         }
-#endif
-        BlendColour(row, from, to, src, m_vectorised);
-    };
-    // The long middle of a row, where reads need no clamping.
-    const auto BlendInside = [&](std::uint32_t* row, int from, int to, auto fetch) {
+        lo = std::max(lo, r.from);
+        hi = std::min(hi, r.to);
+    }
+
+    QuadMap m_map;
+    QuadExtent m_e;
+    float m_px0;  // the centre of column x0, from the corner c0
+    bool m_sFixed;
+    UnitRange m_sRange{};
+};
+
+// A row's texel coordinates in 16.16 fixed point: (u, v) at pixel `base`,
+// (du, dv) a pixel on.
+struct RowSteps {
+    std::int64_t u, v, du, dv;
+    int base;
+    std::int64_t UAt(int k) const { return u + (k - base) * du; }
+    std::int64_t VAt(int k) const { return v + (k - base) * dv; }
+};
+
+// A row that is not turned reads along one texture row.
+struct StraightRow {
+    StraightRow(const RowSteps& at, const QuadSampling& smp) : steps(at), tw(smp.tw), th(smp.th) {
+        ty = std::clamp(static_cast<int>(at.v >> 16), 0, th - 1);
+        line = smp.source + static_cast<std::size_t>(ty) * tw;
+        end = smp.source + static_cast<std::size_t>(tw) * th;
+    }
+    ClampedRowTexels ClampedFrom(int k) const { return {line, steps.UAt(k), steps.du, tw}; }
+    RowTexels InsideFrom(int k) const { return {line, steps.UAt(k), steps.du, end}; }
+    // The next texture row is where the next pixel row most likely starts:
+    // ask for it now, so its first read does not wait on memory.
+    void Prefetch() const {
+        if (ty + 1 >= th) return;
+        const int tx = std::clamp(static_cast<int>(steps.u >> 16), 0, tw - 1);
+        __builtin_prefetch(line + tw + tx);
+        __builtin_prefetch(line + tw + std::min(tx + 16, tw - 1));
+    }
+
+    RowSteps steps;
+    const std::uint32_t* line;
+    const std::uint32_t* end;  // past the texture's last texel
+    int tw, th, ty;
+};
+
+// A turned row reads along a slanted line through the texture.
+struct TurnedRow {
+    TurnedRow(const RowSteps& at, const QuadSampling& smp)
+        : steps(at), source(smp.source), tw(smp.tw), th(smp.th) {}
+    ClampedTurnedTexels ClampedFrom(int k) const {
+        return {source, steps.UAt(k), steps.VAt(k), steps.du, steps.dv, tw, th};
+    }
+    TurnedTexels InsideFrom(int k) const {
+        return {source, steps.UAt(k), steps.VAt(k), steps.du, steps.dv, tw};
+    }
+    void Prefetch() const {}
+
+    RowSteps steps;
+    const std::uint32_t* source;
+    int tw, th;
+};
+
+// One colour over row[from..to), as wide as the path goes.
+inline void BlendPlainRun(std::uint32_t* row, int from, int to, std::uint32_t colour,
+                          RowPath path) {
 #if VEXEL_WIDE_VECTORS
-        if (wide) {
-            BlendTexelsWide(row, from, to, tint, white, fetch);
-            return;
-        }
+    if (path == RowPath::kWideVector && (colour >> 24) != 255) {
+        OverColourWide(row + from, row + from, to - from, colour);
+        return;
+    }
 #endif
-        BlendTexels(row, from, to, tint, white, m_vectorised, fetch);
-    };
-    // Where along a row v (s or t) is in [0, 1): from pixel `from` up to
-    // `to` (ceilings), or nowhere.
-    struct Within {
-        float from, to;
-        bool none;
-    };
-    const auto within = [](float v, float dv) {
-        if (dv == 0) return Within{0, 0, v < 0 || v >= 1};
-        float a = (0 - v) / dv, b = (1 - v) / dv;
-        if (a > b) std::swap(a, b);
-        return Within{std::ceil(a), std::ceil(b), false};
-    };
-    const float px0 = x0 + 0.5f - o.x;
-    // Not turned, s is the same on every row (py * sdy is a zero), and so is
-    // where it is inside: worked out once, not with two divisions a row.
-    const bool sFixed = sdy == 0;
-    const Within sFixedWithin = sFixed ? within(px0 * sdx + (y0 + 0.5f - o.y) * sdy, sdx) : Within{};
-    for (int y = y0; y < y1; ++y) {
-        const float py = y + 0.5f - o.y;
-        const float s = px0 * sdx + py * sdy;
-        const float t = px0 * tdx + py * tdy;
-        // The pixels of this row where 0 <= s < 1 and 0 <= t < 1.
-        float lo = 0, hi = static_cast<float>(x1 - x0);
-        const auto apply = [&](float dv, const Within& w) {
-            if (dv == 0) {
-                if (w.none) hi = -1;
-                return;
-            }
-            lo = std::max(lo, w.from);
-            hi = std::min(hi, w.to);
-        };
-        apply(sdx, sFixed ? sFixedWithin : within(s, sdx));
-        apply(tdx, within(t, tdx));
-        if (lo >= hi) continue;
-        const int ka = static_cast<int>(lo), kb = static_cast<int>(hi);
-        const int kFrom = std::max(ka, cx0 - x0), kTo = std::min(kb, cx1 - x0);
-        if (kFrom >= kTo) continue;
-        std::uint32_t* row = m_pixels + static_cast<std::size_t>(y) * m_width + x0;
-        if (fast) {
-            if (plain) {
-                BlendConstant(row, kFrom, kTo, plainSource);
-                continue;
-            }
-            // Texel coordinates in 16.16 fixed point, stepped per pixel from
-            // the row's first pixel; the clamps absorb the rounding at the
-            // quad's edges.
-            const float u0f = uBase + (s + ka * sdx) * uSpan, v0f = vBase + (t + ka * tdx) * vSpan;
-            const std::int64_t du = static_cast<std::int64_t>(sdx * uSpan * 65536.0f);
-            const std::int64_t dv = static_cast<std::int64_t>(tdx * vSpan * 65536.0f);
-            const std::int64_t u = static_cast<std::int64_t>(u0f * 65536.0f) + (kFrom - ka) * du;
-            const std::int64_t v = static_cast<std::int64_t>(v0f * 65536.0f) + (kFrom - ka) * dv;
+    BlendColour(row, from, to, colour, path != RowPath::kReference);
+}
+
+// The texels `fetch` gives over row[from..to), reads needing no clamping
+// (the long middle of a row), as wide as the path goes.
+template <typename Fetch>
+inline void BlendInsideRun(std::uint32_t* row, int from, int to, const QuadSampling& smp,
+                           Fetch fetch) {
 #if VEXEL_WIDE_VECTORS
-            // A short row (small sprites, text) is one pass with every read
-            // clamped: cheaper than finding where it need not be.
-            if (wide && kTo - kFrom <= kShortRow) {
-                if (dv == 0) {
-                    const int ty = std::clamp(static_cast<int>(v >> 16), 0, th - 1);
-                    BlendTexelsWide(row, kFrom, kTo, tint, white,
-                                    ClampedRowTexels{source + static_cast<std::size_t>(ty) * tw, u, du, tw});
-                } else {
-                    BlendTexelsWide(row, kFrom, kTo, tint, white, ClampedTurnedTexels{source, u, v, du, dv, tw, th});
-                }
-                continue;
-            }
+    if (smp.path == RowPath::kWideVector) {
+        BlendTexelsWide(row, from, to, smp.tint, smp.white, fetch);
+        return;
+    }
 #endif
-            // Where along the row the texel coordinates stay inside the
-            // texture, reads need no clamping; the ends keep it. (The
-            // plain path clamps every read: the reference for this one.)
-            int safeFrom = kFrom, safeTo = kTo;
-            if (m_vectorised) {
-                InsideSteps(u, du, static_cast<std::int64_t>(tw) << 16, kFrom, safeFrom, safeTo);
-                InsideSteps(v, dv, static_cast<std::int64_t>(th) << 16, kFrom, safeFrom, safeTo);
-            }
-            if (!m_vectorised || safeFrom >= safeTo) safeFrom = safeTo = kTo;
-            if (dv == 0) {
-                // Not turned: the whole row reads one texture row.
-                int ty = static_cast<int>(v >> 16);
-                ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
-                const std::uint32_t* line = source + static_cast<std::size_t>(ty) * tw;
-                const std::uint32_t* texEnd = source + static_cast<std::size_t>(tw) * th;
-                // The next texture row is where the next pixel row most
-                // likely starts: ask for it now, so its first read does not
-                // wait on memory.
-                if (ty + 1 < th) {
-                    const int tx = std::clamp(static_cast<int>(u >> 16), 0, tw - 1);
-                    __builtin_prefetch(line + tw + tx);
-                    __builtin_prefetch(line + tw + std::min(tx + 16, tw - 1));
-                }
-                std::int64_t uu = u;
-                const auto clamped = [&]() {
-                    int tx = static_cast<int>(uu >> 16);
-                    tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
-                    uu += du;
-                    return line[tx];
-                };
-                BlendTexels(row, kFrom, safeFrom, tint, white, m_vectorised, clamped);
-                ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
-                if (runs.Whole())
-                    BlendInside(row, safeFrom, safeTo, RowTexels{line, u + (safeFrom - kFrom) * du, du, texEnd});
-                else
-                    for (int a, b; runs.Next(a, b);) BlendInside(row, a, b, RowTexels{line, u + (a - kFrom) * du, du, texEnd});
-                uu = u + (safeTo - kFrom) * du;
-                BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
-            } else {
-                std::int64_t uu = u, vv = v;
-                const auto clamped = [&]() {
-                    int tx = static_cast<int>(uu >> 16), ty = static_cast<int>(vv >> 16);
-                    tx = tx < 0 ? 0 : (tx >= tw ? tw - 1 : tx);
-                    ty = ty < 0 ? 0 : (ty >= th ? th - 1 : ty);
-                    uu += du;
-                    vv += dv;
-                    return source[static_cast<std::size_t>(ty) * tw + tx];
-                };
-                BlendTexels(row, kFrom, safeFrom, tint, white, m_vectorised, clamped);
-                ShownRuns runs(clearBlocks, u, v, du, dv, kFrom, safeFrom, safeTo);
-                const auto turnedFrom = [&](int a) {
-                    return TurnedTexels{source, u + (a - kFrom) * du, v + (a - kFrom) * dv, du, dv, tw};
-                };
-                if (runs.Whole())
-                    BlendInside(row, safeFrom, safeTo, turnedFrom(safeFrom));
-                else
-                    for (int a, b; runs.Next(a, b);) BlendInside(row, a, b, turnedFrom(a));
-                uu = u + (safeTo - kFrom) * du;
-                vv = v + (safeTo - kFrom) * dv;
-                BlendTexels(row, safeTo, kTo, tint, white, m_vectorised, clamped);
-            }
-            continue;
-        }
-        for (int k = kFrom; k < kTo; ++k) {
-            const float fs = s + k * sdx;
-            const float ft = t + k * tdx;
-            if (fs < 0 || fs >= 1 || ft < 0 || ft >= 1) continue;
-            if (q.radial) {
-                // Angle of the pixel around the quad's centre, 0 = up, clockwise positive.
-                const float dx = fs - 0.5f, dy = ft - 0.5f;
-                float ang = std::atan2(dx, -dy) * 57.2957795f + q.radial->startDegrees;
-                if (!q.radial->clockwise) ang = -ang;
-                ang = std::fmod(ang + 720.0f, 360.0f);
-                if (ang >= q.radial->amount * 360.0f) continue;
-            }
-            int tx = static_cast<int>(uBase + fs * uSpan);
-            int ty = static_cast<int>(vBase + ft * vSpan);
-            tx = std::clamp(tx, 0, tw - 1);
-            ty = std::clamp(ty, 0, th - 1);
-            const std::uint32_t texel = texels[static_cast<std::size_t>(ty) * tw + tx];
-            if ((texel >> 24) == 0) continue;
-            if (gradient) tint = MakeTint(LerpColor(q.top, q.bottom, ft));
-            const std::uint32_t src = Apply(texel, tint);
-            if ((src >> 24) == 0) continue;
-            row[k] = Over(src, row[k]);
+    BlendTexels(row, from, to, smp.tint, smp.white, smp.path != RowPath::kReference, fetch);
+}
+
+// A short row in one eight-wide pass, every read clamped; false (nothing
+// drawn) for a long row or without eight-wide blends.
+template <typename Row>
+inline bool BlendShortRowWide([[maybe_unused]] std::uint32_t* row, [[maybe_unused]] int from,
+                              [[maybe_unused]] int to, [[maybe_unused]] const Row& r,
+                              [[maybe_unused]] const QuadSampling& smp) {
+#if VEXEL_WIDE_VECTORS
+    // A row this short or shorter (small sprites, text) costs less read
+    // clamped all along than cut where it need not be.
+    constexpr int kShortRow = 64;
+    if (smp.path == RowPath::kWideVector && to - from <= kShortRow) {
+        BlendTexelsWide(row, from, to, smp.tint, smp.white, r.ClampedFrom(from));
+        return true;
+    }
+#endif
+    return false;
+}
+
+// A long row of one tint, straight or turned. Where along the row the texel
+// coordinates stay inside the texture, reads need no clamping; the ends keep
+// it, as the reference path clamps every read.
+template <typename Row>
+void BlendLongTexelRow(std::uint32_t* row, int from, int to, const Row& r,
+                       const QuadSampling& smp) {
+    r.Prefetch();
+    const bool vectorised = smp.path != RowPath::kReference;
+    int safeFrom = from, safeTo = to;
+    if (vectorised) {
+        InsideSteps(r.steps.u, r.steps.du, static_cast<std::int64_t>(smp.tw) << 16, from, safeFrom,
+                    safeTo);
+        InsideSteps(r.steps.v, r.steps.dv, static_cast<std::int64_t>(smp.th) << 16, from, safeFrom,
+                    safeTo);
+    }
+    if (!vectorised || safeFrom >= safeTo) safeFrom = safeTo = to;
+    BlendTexels(row, from, safeFrom, smp.tint, smp.white, vectorised, r.ClampedFrom(from));
+    ShownRuns runs(smp.clearBlocks, r.steps.u, r.steps.v, r.steps.du, r.steps.dv, from, safeFrom,
+                   safeTo);
+    if (runs.Whole())
+        BlendInsideRun(row, safeFrom, safeTo, smp, r.InsideFrom(safeFrom));
+    else
+        for (int a, b; runs.Next(a, b);) BlendInsideRun(row, a, b, smp, r.InsideFrom(a));
+    BlendTexels(row, safeTo, to, smp.tint, smp.white, vectorised, r.ClampedFrom(safeTo));
+}
+
+// 5. The pixels of a row of one tint, straight or turned. Kept apart from
+// the long rows' routine so that a short row (every bubble's) costs no call
+// on its way to the eight-wide pass.
+template <typename Row>
+inline void BlendTexelRow(std::uint32_t* row, int from, int to, const Row& r,
+                          const QuadSampling& smp) {
+    if (BlendShortRowWide(row, from, to, r, smp)) return;
+    BlendLongTexelRow(row, from, to, r, smp);
+}
+
+// 5. A row of one tint: its texel steps, then the row routine for a
+// straight or a turned row.
+void BlendTintedRow(std::uint32_t* row, const RowSpan& span, const QuadMap& map,
+                    const QuadSampling& smp) {
+    // Stepped per pixel from the row's first pixel inside the quad; the
+    // clamps absorb the rounding at the quad's edges.
+    const float u0f = smp.uBase + (span.s + span.first * map.sdx) * smp.uSpan;
+    const float v0f = smp.vBase + (span.t + span.first * map.tdx) * smp.vSpan;
+    const RowSteps at{static_cast<std::int64_t>(u0f * 65536.0f) + (span.from - span.first) * smp.du,
+                      static_cast<std::int64_t>(v0f * 65536.0f) + (span.from - span.first) * smp.dv,
+                      smp.du, smp.dv, span.from};
+    if (at.dv == 0)
+        BlendTexelRow(row, span.from, span.to, StraightRow(at, smp), smp);
+    else
+        BlendTexelRow(row, span.from, span.to, TurnedRow(at, smp), smp);
+}
+
+// Whether the point (s, t) of the quad lies outside its pie.
+bool OutsidePie(const RadialFill& pie, float s, float t) {
+    // Angle of the pixel around the quad's centre, 0 = up, clockwise positive.
+    const float dx = s - 0.5f, dy = t - 0.5f;
+    float ang = std::atan2(dx, -dy) * 57.2957795f + pie.startDegrees;
+    if (!pie.clockwise) ang = -ang;
+    ang = std::fmod(ang + 720.0f, 360.0f);
+    return ang >= pie.amount * 360.0f;
+}
+
+// 5. A row of a gradient or a pie, pixel by pixel from each one's own s and
+// t, every read clamped.
+void BlendPerPixelRow(std::uint32_t* row, const RowSpan& span, const QuadMap& map,
+                      const QuadSampling& smp, const QuadDesc& q) {
+    const bool gradient = !(q.top == q.bottom);
+    Tint tint = smp.tint;
+    for (int k = span.from; k < span.to; ++k) {
+        const float fs = span.s + k * map.sdx;
+        const float ft = span.t + k * map.tdx;
+        if (fs < 0 || fs >= 1 || ft < 0 || ft >= 1) continue;
+        if (q.radial && OutsidePie(*q.radial, fs, ft)) continue;
+        const int tx = std::clamp(static_cast<int>(smp.uBase + fs * smp.uSpan), 0, smp.tw - 1);
+        const int ty = std::clamp(static_cast<int>(smp.vBase + ft * smp.vSpan), 0, smp.th - 1);
+        const std::uint32_t texel = smp.texels[static_cast<std::size_t>(ty) * smp.tw + tx];
+        if ((texel >> 24) == 0) continue;
+        if (gradient) tint = MakeTint(LerpColor(q.top, q.bottom, ft));
+        const std::uint32_t src = Apply(texel, tint);
+        if ((src >> 24) == 0) continue;
+        row[k] = Over(src, row[k]);
+    }
+}
+
+}  // namespace
+
+// In stages, each above: 1 the map to s and t, 2 the pixels the clip leaves,
+// 3 what is read and how it blends, 4 each row's span, 5 its pixels.
+void SoftwareCanvas::DrawQuad(const QuadDesc& q) {
+    QuadMap map;
+    QuadExtent extent;
+    if (!MapQuad(q, map) || !ClipExtent(q, m_width, m_clipX0, m_clipY0, m_clipX1, m_clipY1, extent))
+        return;
+    const RowPath path =
+        !m_vectorised ? RowPath::kReference : (m_wide ? RowPath::kWideVector : RowPath::kVector);
+    QuadSampling smp;
+    if (!SampleQuad(q, map, extent, path, smp)) return;
+    const QuadRows rows(map, extent);
+    for (int y = extent.y0; y < extent.y1; ++y) {
+        RowSpan span;
+        if (!rows.Span(y, span)) continue;
+        std::uint32_t* row = m_pixels + static_cast<std::size_t>(y) * m_width + extent.x0;
+        switch (smp.fill) {
+            case QuadFill::kPlainColour:
+                BlendPlainRun(row, span.from, span.to, smp.colour, path);
+                break;
+            case QuadFill::kTexels:
+                BlendTintedRow(row, span, map, smp);
+                break;
+            case QuadFill::kPerPixel:
+                BlendPerPixelRow(row, span, map, smp, q);
+                break;
         }
     }
 }
