@@ -24,8 +24,8 @@ using engine::Texture;
 
 constexpr int kW = 160, kH = 120;
 
-// Raw mt19937 words only: the engine is specified by the standard, the
-// distributions are not, and these bytes must not change with the library.
+// Raw mt19937 words only: the C++ standard fixes the engine's output, not the
+// distributions', and these bytes must not change with the library.
 std::shared_ptr<Texture> MakeTexture(
     int w, int h, const std::function<std::uint32_t(int, int, std::mt19937&)>& texel,
     std::uint32_t seed) {
