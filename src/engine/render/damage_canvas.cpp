@@ -66,6 +66,7 @@ void DamageCanvas::Reset() {
     m_lists.resize(m_tiles.size());
     m_prefixes.resize(m_tiles.size());
     for (auto& p : m_prefixes) p.clear();
+    m_settling.clear();
     m_fullPass = true;
 }
 
@@ -348,8 +349,7 @@ void DamageCanvas::End() {
             if (m_changed[i]) mark(m_ranges[i].tx0, m_ranges[i].ty0, m_ranges[i].tx1, m_ranges[i].ty1);
         for (std::size_t j = 0; j < m_previousRanges.size(); ++j)
             if (m_previousChanged[j]) mark(m_previousRanges[j].tx0, m_previousRanges[j].ty0, m_previousRanges[j].tx1, m_previousRanges[j].ty1);
-        for (std::size_t t = 0; t < tileCount; ++t)
-            if (m_tiles[t].cached != m_tiles[t].limit) m_dirty[t] = 1;
+        for (const std::uint32_t t : m_settling) m_dirty[t] = 1;
     }
     m_fullPass = false;
     m_previousHashes = m_hashes;
@@ -517,6 +517,13 @@ void DamageCanvas::End() {
         m_bandLowest[band] = std::min(m_bandLowest[band], m_drawFrom[t]);
         m_pixelsRedrawn += static_cast<std::int64_t>(rect.w) * rect.h;
     }
+    // The tiles whose cache is still settling, visited next frame whatever
+    // moves: only a tile visited now can be one (the others were not
+    // settling, or they would have been visited), and a list of them spares
+    // every frame a walk through every tile's state (8,000 tiles on a phone).
+    m_settling.clear();
+    for (std::size_t t = 0; t < tileCount; ++t)
+        if (m_dirty[t] && m_tiles[t].cached != m_tiles[t].limit) m_settling.push_back(static_cast<std::uint32_t>(t));
     DrawBands();
     if (m_pixelsRedrawn * 2 > static_cast<std::int64_t>(m_canvas.Width()) * m_canvas.Height()) FrameNote("big-redraw");
     BuildDamage(redrawn);

@@ -146,6 +146,7 @@ private:
     std::vector<std::uint8_t> m_mayFill;    // per quad of this frame, packed
     std::vector<std::uint8_t> m_bandHasFill;  // per band: whether any of its quads may fill a tile
     std::vector<std::uint8_t> m_dirty;      // per tile, this frame
+    std::vector<std::uint32_t> m_settling;  // tiles whose cache stops short of their limit
     std::vector<std::uint8_t> m_changed, m_previousChanged;
     // Scratch for MatchPrevious.
     std::vector<std::pair<std::uint64_t, int>> m_sorted;
