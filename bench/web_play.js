@@ -6,7 +6,8 @@
 //  - transfer: every byte the page fetched, as sent (compressed), by file;
 //  - play: a scripted game by touch for SECONDS (at least 60): a shot every
 //    2.5 s or so, aimed across the board; the time in each frame's callback
-//    (median, p90, p99, max; the page's clock counts in steps of 0.1 ms) and
+//    (median, p90, p99, max; the page is cross-origin isolated, so its clock
+//    counts in microseconds rather than steps of 0.1 ms) and
 //    how many shots the backend credited.
 //
 //   node bench/web_play.js [--web DIR] [--server PATH] [--work DIR] [--seconds N] [--out DIR]
