@@ -6,11 +6,15 @@
 //  - transfer: every byte the page fetched, as sent (compressed), by file;
 //  - play: a scripted game by touch for SECONDS (at least 60): a shot every
 //    2.5 s or so, aimed across the board; the time in each frame's callback
-//    (median, p90, p99, max; the page's clock counts in steps of 0.1 ms) and
+//    (median, p90, p99, max; the page is cross-origin isolated, so its clock
+//    counts in microseconds rather than steps of 0.1 ms) and
 //    how many shots the backend credited.
 //
 //   node bench/web_play.js [--web DIR] [--server PATH] [--work DIR] [--seconds N] [--out DIR]
-//                          [--screen WxH@RATIO]
+//                          [--screen WxH@RATIO] [--profile FILE]
+// --profile writes Chromium's CPU profile of the play span to FILE (a
+// .cpuprofile, for DevTools) and prints the functions that took the most
+// time in it; a build linked with --profiling-funcs names the game's own.
 // --screen plays in another viewport: 540x960@1 draws as many pixels as the
 // native window of bench/window_play.sh, for a comparison like for like.
 // Defaults: build/web, build/release/server/vexel-server, build/web-bench
@@ -23,12 +27,12 @@ const path = require('node:path');
 
 const root = path.resolve(__dirname, '..');
 const opts = { web: 'build/web', server: 'build/release/server/vexel-server', work: 'build/web-bench', seconds: 60, out: '',
-  screen: '412x915@2.625' };
+  screen: '412x915@2.625', profile: '' };
 for (let i = 2; i < process.argv.length; i += 2) {
   const name = process.argv[i].replace(/^--/, '');
   if (!(name in opts) || i + 1 >= process.argv.length) {
     console.error('usage: node bench/web_play.js [--web DIR] [--server PATH] [--work DIR] [--seconds N] [--out DIR] ' +
-                  '[--screen WxH@RATIO]');
+                  '[--screen WxH@RATIO] [--profile FILE]');
     process.exit(2);
   }
   opts[name] = name === 'seconds' ? Number(process.argv[i + 1]) : process.argv[i + 1];
@@ -57,6 +61,27 @@ function installDriver(work) {
 
 const quantile = (sorted, q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 const ms = (v) => v.toFixed(3);
+
+// Self time by function over the whole profile, the top 25, and where the
+// time went in all (idle: the page waiting for its next frame).
+function printProfile(profile) {
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  const span = [];
+  for (let i = 0; i < profile.samples.length; ++i) {
+    const node = byId.get(profile.samples[i]);
+    const dt = (profile.timeDeltas[i + 1] || 0) / 1000;
+    const f = node.callFrame;
+    const name = f.functionName || `(anonymous ${path.basename(f.url)}:${f.lineNumber})`;
+    self.set(name, (self.get(name) || 0) + dt);
+    span.push(dt);
+  }
+  const total = span.reduce((a, b) => a + b, 0);
+  const busy = total - (self.get('(idle)') || 0) - (self.get('(program)') || 0);
+  console.log(`profile: ${(total / 1000).toFixed(1)} s sampled, ${(busy / 1000).toFixed(2)} s in functions; by self time:`);
+  for (const [name, t] of [...self].filter(([n]) => n !== '(idle)' && n !== '(program)').sort((p, q) => q[1] - p[1]).slice(0, 25))
+    console.log(`  ${t.toFixed(0).padStart(7)} ms  ${(100 * t / busy).toFixed(1).padStart(5)} %  ${name}`);
+}
 
 async function main() {
   installDriver(at(opts.work));
@@ -124,6 +149,11 @@ async function main() {
     const heapBefore = await heapMB();
     await page.evaluate(() => { window.vexelPage.frameTimes.length = 0; window.vexelPage.presentTimes.length = 0; });
     const aims = [[90, 1290], [990, 1290], [300, 1150], [780, 1150], [540, 1100], [200, 1250], [880, 1250]];
+    if (opts.profile) {
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 100 });  // microseconds
+      await cdp.send('Profiler.start');
+    }
     const until = Date.now() + opts.seconds * 1000;
     let tries = 0, closed = 0;
     while (Date.now() < until) {
@@ -140,6 +170,7 @@ async function main() {
         await page.waitForTimeout(1200);
       }
     }
+    const profile = opts.profile ? (await cdp.send('Profiler.stop')).profile : null;
     const heapAfter = await heapMB();
     const order = await page.evaluate(() => window.vexelPage.frameTimes.slice());
     const slowest = order.indexOf(Math.max(...order));
@@ -171,6 +202,10 @@ async function main() {
                 `p90 ${ms(quantile(puts, 0.9))} ms, p99 ${ms(quantile(puts, 0.99))} ms`);
     console.log(`the game's slowest frames since the page opened (its own clock, wall time; frame numbers count from the start):`);
     for (const l of slowFrames.slice(0, 8)) console.log(`  ${l}`);
+    if (profile) {
+      fs.writeFileSync(at(opts.profile), JSON.stringify(profile));
+      printProfile(profile);
+    }
     console.log(`memory: the game's heap ${heapBefore.toFixed(0)} MB when play began, ${heapAfter.toFixed(0)} MB at its end`);
   } finally {
     if (context) await context.close();

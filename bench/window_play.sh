@@ -95,8 +95,11 @@ if [ "$inner" = 0 ]; then
   mkdir -p "$out"
   args=(--inner --game "$game" --seconds "$seconds" --runs "$runs" --renderer "$renderer" --window "$window" --out "$out")
   [ "$compare" = 1 ] && args+=(--compare)
-  # One X server for every run, so the two games see the same display.
-  exec xvfb-run -a -s "-screen 0 1080x1920x24 -nolisten tcp" "$0" "${args[@]}"
+  # One X server for every run, so the two games see the same display; a
+  # window larger than 1080 x 1920 (the phone's own pixels) gets a screen
+  # it fits on.
+  ww=${window%x*} wh=${window#*x}
+  exec xvfb-run -a -s "-screen 0 $(( ww > 1080 ? ww : 1080 ))x$(( wh > 1920 ? wh : 1920 ))x24 -nolisten tcp" "$0" "${args[@]}"
 fi
 
 # --- inside the virtual X server

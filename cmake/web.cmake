@@ -48,6 +48,12 @@ add_link_options(-mtail-call)
 # with tail calls has it): four pixels at a time, as natively.
 add_compile_options(-msimd128 -msse2)
 add_link_options(-msimd128)
+# memcpy and memset become the memory.copy and memory.fill instructions.
+# Without them this emscripten's libc copies a word at a time and hands
+# every copy of 512 bytes or more to JavaScript (a call out of the module
+# for each row of tiles the damage canvas copies back from its cache).
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)
 add_compile_definitions(VEXEL_NO_BUNDLED_BACKEND)
 
 # Inside the browser the packaged files sit at fixed places of the virtual

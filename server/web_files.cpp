@@ -163,6 +163,12 @@ std::optional<BackendResponse> WebFiles::Handle(const HttpRequest& request) cons
     BackendResponse response;
     response.contentType = file.contentType;
     response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    // Cross-origin isolated: the page's clock then counts in microseconds,
+    // not in steps of 0.1 ms (its frame times are measured with it). The
+    // page loads nothing from another origin, and it opens pages in new
+    // tabs without a handle on them, which isolation does not change.
+    response.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin");
+    response.headers.emplace_back("Cross-Origin-Embedder-Policy", "require-corp");
     if (!file.revalidate) {
         // The start document holds what this server is started with: never kept.
         response.headers.emplace_back("Cache-Control", "no-store");

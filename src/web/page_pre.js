@@ -81,5 +81,28 @@
     if (typeof window === "object") window.addEventListener("pagehide", syncOut);
   }
 
+  // On the page, the game's console lines (its log) are printed after the
+  // frame that wrote them, in their order: a console line costs the page
+  // far more than the game's own work when developer tools or a test
+  // listen, and a shot's result logs dozens.
+  if (!isNode) {
+    const held = [];
+    let flushing = false;
+    const printHeld = function () {
+      flushing = false;
+      const lines = held.splice(0);
+      for (let i = 0; i < lines.length; ++i) lines[i].print(lines[i].text);
+    };
+    const holding = function (print) {
+      return function (text) {
+        held.push({ print: print, text: text });
+        if (!flushing) { flushing = true; setTimeout(printHeld, 0); }
+      };
+    };
+    Module.print = holding(console.log.bind(console));
+    Module.printErr = holding(console.warn.bind(console));
+    if (typeof window === "object") window.addEventListener("pagehide", printHeld);
+  }
+
   Module.onRuntimeInitialized = function () { Module._vexel_page_install(); };
 })();

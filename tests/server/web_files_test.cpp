@@ -91,6 +91,10 @@ TEST(WebFiles, ServesEachFileWithItsTypeInTheFormTheClientAccepts) {
     }
     // The plain form is the file's bytes.
     EXPECT_EQ(web.Handle(Get("/game.wasm"))->body, std::string(4000, 'w'));
+    // The page is cross-origin isolated (a finer clock for its frame times).
+    const auto page = web.Handle(Get("/"));
+    EXPECT_EQ(HeaderOf(*page, "Cross-Origin-Opener-Policy"), "same-origin");
+    EXPECT_EQ(HeaderOf(*page, "Cross-Origin-Embedder-Policy"), "require-corp");
 }
 
 TEST(WebFiles, NoRequestReachesOutsideTheFilesReadAtStart) {

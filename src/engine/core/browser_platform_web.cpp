@@ -19,6 +19,9 @@
 #include "engine/render/letterbox.hpp"
 
 #include <emscripten.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include <algorithm>
 #include <vector>
@@ -48,12 +51,21 @@ EM_JS(int, vexel_page_take_events, (float* out, int capacity), {
     return n;
 });
 
-// RGBA rows of one rectangle onto the canvas.
-EM_JS(void, vexel_page_put, (const unsigned char* rgba, int x, int y, int w, int h), {
+// One rectangle (x, y, w, h) of the game's RGBA frame (width x height, at
+// `rgba`) onto the canvas, the frame's top left at (left, top). The frame's
+// ImageData is made once and kept while it still views the heap there (a
+// grown heap is a new buffer): an ImageData for every rectangle of every
+// frame cost the page more than copying its pixels.
+EM_JS(void, vexel_page_put, (const unsigned char* rgba, int width, int height, int left, int top, int x, int y, int w, int h), {
     const page = Module.vexelPage;
     if (!page) return;
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
-    page.context.putImageData(new ImageData(pixels, w, h), x, y);
+    let frame = page.frameImage;
+    if (!frame || page.frameAt !== rgba || frame.width !== width || frame.height !== height ||
+        frame.data.buffer !== HEAPU8.buffer) {
+        frame = page.frameImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+        page.frameAt = rgba;
+    }
+    page.context.putImageData(frame, left, top, x, y, w, h);
 });
 
 // Each frame's time in Present (ms), beside the whole frame's (the benchmark).
@@ -107,27 +119,39 @@ public:
         const double start = emscripten_get_now();
         if (m_barsDirty) PaintBars();
         const PixelBox& g = m_box.Game();
+        const std::size_t width = static_cast<std::size_t>(Width());
+        m_rgba.resize(width * static_cast<std::size_t>(Height()));
+        const std::uint32_t* const src = m_canvas.Canvas().Pixels().data();
         for (const PixelRect& d : m_canvas.Damage()) {
             const int w = std::min(d.w, Width() - d.x), h = std::min(d.h, Height() - d.y);
             if (w <= 0 || h <= 0) continue;
-            m_rgba.resize(static_cast<std::size_t>(w) * h);
-            const auto src = m_canvas.Canvas().Pixels();
-            std::uint32_t* to = m_rgba.data();
-            // 0xAARRGGBB words to the bytes R, G, B, A (a little-endian word
-            // 0xAABBGGRR), whole words at a time: a loop the compiler vectorises.
-            for (int y = 0; y < h; ++y, to += w) {
-                const std::uint32_t* from = src.data() + static_cast<std::size_t>(d.y + y) * Width() + d.x;
-                for (int x = 0; x < w; ++x) {
-                    const std::uint32_t p = from[x];
-                    to[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-                }
-            }
-            vexel_page_put(reinterpret_cast<const unsigned char*>(m_rgba.data()), g.x + d.x, g.y + d.y, w, h);
+            // Each changed rectangle in place in the RGBA frame, then onto the canvas.
+            for (int y = d.y; y < d.y + h; ++y)
+                ToRgba(src + y * width + d.x, m_rgba.data() + y * width + d.x, w);
+            vexel_page_put(reinterpret_cast<const unsigned char*>(m_rgba.data()), Width(), Height(), g.x, g.y, d.x, d.y,
+                           w, h);
         }
         vexel_page_present_time(emscripten_get_now() - start);
     }
 
 private:
+    // 0xAARRGGBB words to the bytes R, G, B, A (a little-endian word
+    // 0xAABBGGRR), always opaque: one byte shuffle for four pixels.
+    static void ToRgba(const std::uint32_t* from, std::uint32_t* to, int n) {
+        int x = 0;
+#if defined(__wasm_simd128__)
+        const v128_t opaque = wasm_i32x4_splat(static_cast<int>(0xFF000000u));
+        for (; x + 4 <= n; x += 4) {
+            const v128_t p = wasm_v128_load(from + x);
+            wasm_v128_store(to + x, wasm_v128_or(wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15), opaque));
+        }
+#endif
+        for (; x < n; ++x) {
+            const std::uint32_t p = from[x];
+            to[x] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+        }
+    }
+
     void Take(Input& input, int kind, Vec2 onPage) {
         // A finger that slides onto a bar stays at the game's edge; so does
         // one that lands on a bar, since a phone's bars are a thumb's width.
@@ -174,7 +198,7 @@ private:
     int m_cssWidth = 1, m_cssHeight = 1;  // the canvas on the page, what touches are measured in
     std::uint32_t m_barColour = 0xFF000000u;
     bool m_barsDirty = false;
-    std::vector<std::uint32_t> m_rgba;  // kept: no allocation per frame
+    std::vector<std::uint32_t> m_rgba;  // the game's frame as the canvas takes it, kept between frames
 };
 
 }  // namespace

@@ -12,7 +12,15 @@ namespace {
 constexpr std::uint64_t kEmptyList = 0x9E3779B97F4A7C15ull;
 // Where the hash of a tile's quads from the one that hides it starts.
 constexpr std::uint64_t kCoveredList = 0xD1B54A32D192ED03ull;
-constexpr std::size_t kAhead = 6;  // tiles to look ahead for their lists
+
+// Whether eight flags in a row are all clear, in one load.
+bool NoneOfEight(const std::uint8_t* flags) {
+    std::uint64_t word;
+    std::memcpy(&word, flags, sizeof word);
+    return word == 0;
+}
+
+constexpr std::size_t kAhead = 6;  // tiles to look ahead for their running hashes
 
 // One 64-bit step of the quad hash (a splitmix round over the word).
 inline void Mix(std::uint64_t& h, std::uint64_t word) {
@@ -63,9 +71,9 @@ void DamageCanvas::Reset() {
     m_tilesX = (m_canvas.Width() + kTile - 1) / kTile;
     m_tilesY = (m_canvas.Height() + kTile - 1) / kTile;
     m_tiles.assign(static_cast<std::size_t>(m_tilesX) * m_tilesY, Tile{});
-    m_lists.resize(m_tiles.size());
     m_prefixes.resize(m_tiles.size());
     for (auto& p : m_prefixes) p.clear();
+    m_settling.clear();
     m_fullPass = true;
 }
 
@@ -348,8 +356,7 @@ void DamageCanvas::End() {
             if (m_changed[i]) mark(m_ranges[i].tx0, m_ranges[i].ty0, m_ranges[i].tx1, m_ranges[i].ty1);
         for (std::size_t j = 0; j < m_previousRanges.size(); ++j)
             if (m_previousChanged[j]) mark(m_previousRanges[j].tx0, m_previousRanges[j].ty0, m_previousRanges[j].tx1, m_previousRanges[j].ty1);
-        for (std::size_t t = 0; t < tileCount; ++t)
-            if (m_tiles[t].cached != m_tiles[t].limit) m_dirty[t] = 1;
+        for (const std::uint32_t t : m_settling) m_dirty[t] = 1;
     }
     m_fullPass = false;
     m_previousHashes = m_hashes;
@@ -370,20 +377,40 @@ void DamageCanvas::End() {
             m_bandHasFill[static_cast<std::size_t>(ty)] |= m_mayFill[i];
         }
 
-    // The lists of the dirty tiles, band by band, in drawing order.
+    // The lists of the dirty tiles, band by band, in drawing order, end to
+    // end in one buffer: counted first, then filled. (A vector per tile
+    // cost a miss on its header and on its block for every dirty tile.)
+    m_listAt.resize(tileCount);
+    m_listLength.resize(tileCount);
+    m_listEntries.clear();
     for (int ty = 0; ty < m_tilesY; ++ty) {
         const std::size_t rowStart = static_cast<std::size_t>(ty) * m_tilesX;
         if (std::find(m_dirty.begin() + static_cast<std::ptrdiff_t>(rowStart),
                       m_dirty.begin() + static_cast<std::ptrdiff_t>(rowStart + m_tilesX), 1) ==
             m_dirty.begin() + static_cast<std::ptrdiff_t>(rowStart + m_tilesX))
             continue;
-        for (int tx = 0; tx < m_tilesX; ++tx)
-            if (m_dirty[rowStart + tx]) m_lists[rowStart + tx].clear();
-        for (int j = m_bandStart[ty]; j < m_bandStart[ty + 1]; ++j) {
-            const int i = m_bandQuads[static_cast<std::size_t>(j)];
-            const TileRange& r = m_ranges[static_cast<std::size_t>(i)];
+        std::uint32_t* const length = m_listLength.data() + rowStart;
+        std::uint32_t* const at = m_listAt.data() + rowStart;
+        const std::uint8_t* const dirty = m_dirty.data() + rowStart;
+        std::fill_n(length, m_tilesX, 0u);
+        const int* const first = m_bandQuads.data() + m_bandStart[ty];
+        const int* const last = m_bandQuads.data() + m_bandStart[ty + 1];
+        for (const int* q = first; q != last; ++q) {
+            const TileRange& r = m_ranges[static_cast<std::size_t>(*q)];
+            for (int tx = r.tx0; tx <= r.tx1; ++tx) length[tx] += dirty[tx];
+        }
+        std::size_t end = m_listEntries.size();
+        for (int tx = 0; tx < m_tilesX; ++tx) {
+            at[tx] = static_cast<std::uint32_t>(end);
+            end += length[tx];
+            length[tx] = 0;
+        }
+        m_listEntries.resize(end);
+        int* const entries = m_listEntries.data();
+        for (const int* q = first; q != last; ++q) {
+            const TileRange& r = m_ranges[static_cast<std::size_t>(*q)];
             for (int tx = r.tx0; tx <= r.tx1; ++tx)
-                if (m_dirty[rowStart + tx]) m_lists[rowStart + tx].push_back(i);
+                if (dirty[tx]) entries[at[tx] + length[tx]++] = *q;
         }
     }
 
@@ -396,18 +423,19 @@ void DamageCanvas::End() {
     m_under.resize(tileCount);
     m_pixelsRedrawn = 0;
     for (std::size_t t = 0; t < tileCount; ++t) {
-        // Each tile's lists are blocks of their own: ask for those of a
-        // tile a few ahead, so the comparison with last frame's does not
-        // wait on memory tile after tile.
-        if (t + kAhead < tileCount && m_dirty[t + kAhead]) {
-            __builtin_prefetch(m_prefixes[t + kAhead].data());
-            __builtin_prefetch(m_lists[t + kAhead].data());
+        // Most tiles are not dirty: eight at a time past those.
+        if (t + 8 <= tileCount && NoneOfEight(m_dirty.data() + t)) {
+            t += 7;
+            continue;
         }
+        // Each tile's running hashes are a block of their own: ask for those
+        // of a tile a few ahead, so the comparison with last frame's does
+        // not wait on memory tile after tile.
+        if (t + kAhead < tileCount && m_dirty[t + kAhead]) __builtin_prefetch(m_prefixes[t + kAhead].data());
         if (!m_dirty[t]) continue;
-        const std::vector<int>& list = m_lists[t];
-        const int n = static_cast<int>(list.size());
-        const int* entries = list.data();
-        m_prefix.resize(list.size());
+        const int n = static_cast<int>(m_listLength[t]);
+        const int* entries = m_listEntries.data() + m_listAt[t];
+        m_prefix.resize(static_cast<std::size_t>(n));
         std::uint64_t* prefix = m_prefix.data();
         std::uint64_t h = kEmptyList;
         for (int k = 0; k < n; ++k) prefix[k] = h = Chain(h, m_hashes[static_cast<std::size_t>(entries[k])]);
@@ -516,6 +544,18 @@ void DamageCanvas::End() {
         m_bandRedrawn[band] = 1;
         m_bandLowest[band] = std::min(m_bandLowest[band], m_drawFrom[t]);
         m_pixelsRedrawn += static_cast<std::int64_t>(rect.w) * rect.h;
+    }
+    // The tiles whose cache is still settling, visited next frame whatever
+    // moves: only a tile visited now can be one (the others were not
+    // settling, or they would have been visited), and a list of them spares
+    // every frame a walk through every tile's state (8,000 tiles on a phone).
+    m_settling.clear();
+    for (std::size_t t = 0; t < tileCount; ++t) {
+        if (t + 8 <= tileCount && NoneOfEight(m_dirty.data() + t)) {
+            t += 7;
+            continue;
+        }
+        if (m_dirty[t] && m_tiles[t].cached != m_tiles[t].limit) m_settling.push_back(static_cast<std::uint32_t>(t));
     }
     DrawBands();
     if (m_pixelsRedrawn * 2 > static_cast<std::int64_t>(m_canvas.Width()) * m_canvas.Height()) FrameNote("big-redraw");

@@ -129,9 +129,11 @@ private:
         int tx0, ty0, tx1, ty1;
     };
     // Per tile: this frame's list (indices into m_current; current only for
-    // the tiles visited) and the running hash of its list after each entry
-    // (kept from the frame the tile was last visited).
-    std::vector<std::vector<int>> m_lists;
+    // the tiles visited), m_listLength[t] entries of m_listEntries from
+    // m_listAt[t], and the running hash of its list after each entry (kept
+    // from the frame the tile was last visited).
+    std::vector<int> m_listEntries;
+    std::vector<std::uint32_t> m_listAt, m_listLength;
     std::vector<std::vector<std::uint64_t>> m_prefixes;
     std::vector<std::uint64_t> m_prefix;    // scratch: the tile's new running hashes
     std::vector<std::uint64_t> m_hashes;    // m_current's hashes, packed
@@ -146,6 +148,7 @@ private:
     std::vector<std::uint8_t> m_mayFill;    // per quad of this frame, packed
     std::vector<std::uint8_t> m_bandHasFill;  // per band: whether any of its quads may fill a tile
     std::vector<std::uint8_t> m_dirty;      // per tile, this frame
+    std::vector<std::uint32_t> m_settling;  // tiles whose cache stops short of their limit
     std::vector<std::uint8_t> m_changed, m_previousChanged;
     // Scratch for MatchPrevious.
     std::vector<std::pair<std::uint64_t, int>> m_sorted;

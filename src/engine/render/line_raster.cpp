@@ -207,7 +207,14 @@ bool LineRaster::Render(const std::string& face, const std::vector<char>& file, 
         const Glyph* glyph;
         long x, y;
     };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The page has one thread, and the browser build's memory.copy would
+    // otherwise make the linker ask for shared-memory atomics to keep a
+    // thread-local.
+    static std::vector<Placed> placed;
+#else
     thread_local std::vector<Placed> placed;
+#endif
     placed.clear();
     long x = 0, y = 0;
     int minx = 0, maxx = 0, miny = 0, maxy = s->height;

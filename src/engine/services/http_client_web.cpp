@@ -90,6 +90,7 @@ EM_JS(void, vexel_fetch_start,
               cache: "no-store",
           };
           if (bodyLength >= 0) init.body = HEAPU8.slice(body, body + bodyLength);
+          const address = UTF8ToString(url);
           const finish = (status, headerText, bytes, error, timedOut) => {
               clearTimeout(timer);
               delete Module.vexelFetches[id];
@@ -108,9 +109,13 @@ EM_JS(void, vexel_fetch_start,
               Module._free(b);
               Module._free(e);
           };
-          (async () => {
+          // Started after the frame that asked: a fetch costs the page a
+          // millisecond or more to set up (a shot's result sends several),
+          // which the frame would otherwise wait for. The request is read
+          // above, while its strings are still there.
+          setTimeout(async () => {
               try {
-                  const reply = await fetch(UTF8ToString(url), init);
+                  const reply = await fetch(address, init);
                   const chunks = [];
                   let total = 0;
                   if (reply.body) {
@@ -140,7 +145,7 @@ EM_JS(void, vexel_fetch_start,
                              : String(err && err.message ? err.message : err);
                   finish(0, "", new Uint8Array(0), text, why === "time-out");
               }
-          })();
+          }, 0);
       });
 
 EM_JS(void, vexel_fetch_abort_all, (), {

@@ -107,6 +107,8 @@ async function main() {
       `the canvas is at the device's pixels (${size[0]} x ${size[1]})`);
     const scroll = await page.evaluate(() => [document.documentElement.scrollHeight, window.innerHeight]);
     expect(scroll[0] <= scroll[1], 'the page does not scroll');
+    expect(await page.evaluate(() => window.crossOriginIsolated === true),
+      'the page is cross-origin isolated (its clock counts finer than 0.1 ms)');
     expect(requests(log, '/api/user/guest').length === 1, `a new player logs in as a guest (player ${player})`);
     await page.screenshot({ path: path.join(outDir, 'board.png'), scale: 'css' });
     expect(!lines.some((l) => l.startsWith('page error')), 'no script error on the page');
