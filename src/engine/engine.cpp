@@ -449,6 +449,7 @@ void Engine::DispatchTriggers() {
 
 void Engine::Step(float realDelta) {
     if (m_stats) m_stats->Mark();
+    const double frameCpuStart = FrameStats::ThreadCpuSeconds();
     const Preferences::FrameSaves frameSaves;
     const auto phase = [this](FramePhase p) {
         if (m_stats) m_stats->EndPhase(p);
@@ -495,9 +496,11 @@ void Engine::Step(float realDelta) {
         m_pendingScene.clear();
         LoadSceneNow(name);
     }
-    // What was stored this frame reaches the disk now, not only when a
-    // caller remembers to save: a quit or a crash later loses nothing.
-    Preferences::SaveIfDirty();
+    // What was stored this frame reaches the disk now (or, in a window, a
+    // few frames on if this one was already heavy), not only when a caller
+    // remembers to save: a quit later loses nothing.
+    Preferences::SaveAtFrameEnd(!m_config.headless,
+                                (FrameStats::ThreadCpuSeconds() - frameCpuStart) * 1e3);
     phase(FramePhase::End);
 }
 
