@@ -8,11 +8,17 @@
 # frames are counted as the X requests it flushes (one write to the X
 # connection per drawn frame).
 #
-# Beside the figures it prints the shots settled in the measured span (the
-# game's "shot settled" log lines), what opened there (the lucky wheel is
-# closed by its close button, as a player closes it) and the load average.
-# The starting balls last about 85 s of this script: a longer run goes on
-# over a board with no balls left (the ball panel, then notices).
+# The script deals with every panel the game opens by itself, as a player
+# does (see the rehearsal below). Beside the figures it prints, for the
+# measured span, the presses for a shot, the shots landed and those refused
+# with the ball panel or a notice, the bubbles popped and fallen, the panels
+# and notices, each run's settled shots (the game's "shot settled" log
+# lines) and the load average; the resident figure is the process's own
+# VmHWM. It fails (exit 1, "FAILED:") when fewer shots land than it pressed
+# for by more than the ball panel and the notices explain. The starting 50
+# balls last about 100 s; offline there is no advert to refill them, so a
+# longer run goes on with a timed ball every 5 minutes and the wheel's ball
+# prizes, the ball panel opening at each look in between.
 #
 #   bench/window_play.sh [--game PATH] [--seconds N] [--runs N] [--window WxH]
 #                        [--renderer software|accelerated|default] [--compare] [--out DIR]
@@ -37,7 +43,7 @@ window=540x960
 out=""
 inner=0
 
-usage() { sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; }
 
 while [ $# -gt 0 ]; do
   case "$1" in
