@@ -447,6 +447,14 @@ void Engine::DispatchTriggers() {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// A page can be closed between two frames, with no quit to save at: what a
+// frame stored is written in that frame.
+constexpr bool kDeferBusySaves = false;
+#else
+constexpr bool kDeferBusySaves = true;
+#endif
+
 void Engine::Step(float realDelta) {
     if (m_stats) m_stats->Mark();
     const double frameCpuStart = FrameStats::ThreadCpuSeconds();
@@ -499,7 +507,7 @@ void Engine::Step(float realDelta) {
     // What was stored this frame reaches the disk now (or, in a window, a
     // few frames on if this one was already heavy), not only when a caller
     // remembers to save: a quit later loses nothing.
-    Preferences::SaveAtFrameEnd(!m_config.headless,
+    Preferences::SaveAtFrameEnd(kDeferBusySaves && !m_config.headless,
                                 (FrameStats::ThreadCpuSeconds() - frameCpuStart) * 1e3);
     phase(FramePhase::End);
 }
