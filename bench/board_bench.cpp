@@ -67,11 +67,15 @@ void BM_SettledShot(benchmark::State& state) {
     Quiet();
     NodeManager board;
     board.LoadLevel(BoardText(static_cast<int>(state.range(0))), {});
+    std::int64_t gone = 0;  // bubbles the shot popped or dropped, so a shot that matched nothing shows
     for (auto _ : state) {
+        const std::size_t before = board.Count();
         board.Match(4, -1, NodeType::PURPLE, "");
+        gone += static_cast<std::int64_t>(before + 1 - board.Count());
         Restore(board);
     }
     state.counters["nodes"] = static_cast<double>(board.Count());
+    state.counters["removed_per_shot"] = benchmark::Counter(static_cast<double>(gone), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SettledShot)->Arg(20)->Arg(96)->Arg(476)->Unit(benchmark::kMicrosecond);
 
@@ -84,17 +88,21 @@ void BM_RestoreOnly(benchmark::State& state) {
         board.FindNode(5, 0)->DestroyNode();
         Restore(board);
     }
+    state.counters["nodes"] = static_cast<double>(board.Count());  // all back after each restore
 }
 BENCHMARK(BM_RestoreOnly)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadLevel30Rows(benchmark::State& state) {
     Quiet();
     const std::string chunk = BoardText(30);
+    std::size_t loaded = 0;
     for (auto _ : state) {
         NodeManager board;
         board.LoadLevel(chunk, {NodeType::BOMB, NodeType::BOMB});
-        benchmark::DoNotOptimize(board.Count());
+        loaded = board.Count();
+        benchmark::DoNotOptimize(loaded);
     }
+    state.counters["nodes"] = static_cast<double>(loaded);
 }
 BENCHMARK(BM_LoadLevel30Rows)->Unit(benchmark::kMicrosecond);
 

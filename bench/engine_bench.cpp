@@ -66,6 +66,14 @@ std::unique_ptr<engine::Engine> MakeScene() {
     return e;
 }
 
+// Every object in these trees, so a run shows how much scene it exercised.
+template <class Children>
+std::int64_t CountObjects(const Children& children) {
+    std::int64_t n = 0;
+    for (const auto& c : children) n += 1 + CountObjects(c->Children());
+    return n;
+}
+
 void BM_EngineUpdate(benchmark::State& state) {
     auto e = MakeScene();
     for (auto _ : state) e->Step(engine::Time::kFixedStep);
@@ -76,6 +84,7 @@ BENCHMARK(BM_EngineUpdate)->Unit(benchmark::kMicrosecond);
 void BM_SoftwareFrame(benchmark::State& state) {
     auto e = MakeScene();
     for (auto _ : state) e->RenderFrame();
+    state.counters["objects"] = static_cast<double>(CountObjects(e->Roots()));
 }
 BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMillisecond);
 
@@ -211,13 +220,16 @@ void BM_TurnedRing(benchmark::State& state) {
         canvas.End();
     }
     int f = 0;
+    std::int64_t pixels = 0;
     for (auto _ : state) {
         canvas.Begin(common::Color::Black());
         canvas.DrawQuad(Placed(backdrop.get(), 270, 480, 540, 960));
         canvas.DrawQuad(Placed(ring.get(), 270, 430, 396, 397, 7.0f + 1.5f * static_cast<float>(f % 40)));
         canvas.End();
+        pixels += canvas.PixelsRedrawn();
         ++f;
     }
+    state.counters["redrawn_px"] = benchmark::Counter(static_cast<double>(pixels), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TurnedRing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TurnedRing)->Iterations(200)->Unit(benchmark::kMicrosecond);
@@ -241,6 +253,7 @@ std::unique_ptr<engine::Engine> MakeBoard(int n, engine::GameObject*& board) {
 }
 
 void BM_TeardownBoard(benchmark::State& state) {
+    std::int64_t left = 0;  // objects still there after the frame: the whole board must be gone
     for (auto _ : state) {
         state.PauseTiming();
         engine::GameObject* board = nullptr;
@@ -248,12 +261,17 @@ void BM_TeardownBoard(benchmark::State& state) {
         state.ResumeTiming();
         engine::Destroy(board);
         e->Step(engine::Time::kFixedStep);
+        state.PauseTiming();
+        left += CountObjects(e->Roots());
+        state.ResumeTiming();
     }
+    state.counters["left_after"] = benchmark::Counter(static_cast<double>(left), benchmark::Counter::kAvgIterations);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_TeardownBoard)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_DestroyEachBubble(benchmark::State& state) {
+    std::int64_t left = 0;  // objects still there after the frame: the whole board must be gone
     for (auto _ : state) {
         state.PauseTiming();
         engine::GameObject* board = nullptr;
@@ -263,7 +281,11 @@ void BM_DestroyEachBubble(benchmark::State& state) {
         state.ResumeTiming();
         for (engine::GameObject* b : bubbles) engine::Destroy(b);
         e->Step(engine::Time::kFixedStep);
+        state.PauseTiming();
+        left += CountObjects(board->Children());
+        state.ResumeTiming();
     }
+    state.counters["left_after"] = benchmark::Counter(static_cast<double>(left), benchmark::Counter::kAvgIterations);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DestroyEachBubble)->RangeMultiplier(4)->Range(1 << 12, 1 << 18)->Unit(benchmark::kMillisecond)->Complexity();

@@ -86,7 +86,7 @@ void BM_AimFrame(benchmark::State& state) {
 BENCHMARK(BM_AimFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ShotFramePop10Drop30(benchmark::State& state) {
-    std::size_t bubbles = 0;
+    std::size_t bubbles = 0, dropped = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto board = std::make_unique<BenchBoard>();
@@ -96,23 +96,23 @@ void BM_ShotFramePop10Drop30(benchmark::State& state) {
         t->m_isCanSendMatch = true;
         t->m_matchX = 5;
         t->m_matchY = 3;
-        // The shot lands with the type it was fired with, not the one now in
-        // the shooter.
-        t->m_flyingType = NodeType::RED;
+        t->m_flyingType = NodeType::RED;  // the bubble in flight, as the release sets it
         state.ResumeTiming();
         t->Match();
         board->Step();
         state.PauseTiming();
-        const bool dropped30 = play::BubbleManager::Instance->m_fallList.size() == 30;
+        const std::size_t fell = play::BubbleManager::Instance->m_fallList.size();
+        dropped += fell;
         board.reset();
-        if (!dropped30) {
-            // Leave the loop paused: the timer may not be resumed after an error.
+        if (fell != 30) {
+            // Stop here: timing cannot be resumed after an error.
             state.SkipWithError("the shot did not drop 30");
             break;
         }
         state.ResumeTiming();
     }
     state.counters["bubbles"] = static_cast<double>(bubbles);
+    state.counters["dropped"] = benchmark::Counter(static_cast<double>(dropped), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ShotFramePop10Drop30)->Unit(benchmark::kMicrosecond)->Iterations(100);
 

@@ -47,8 +47,14 @@ function setup(thread)
 end
 
 function done(summary, latency, requests)
-  if os.getenv("GUESTS") ~= "1" then return end
   local m, r = 0, 0
+  if os.getenv("GUESTS") ~= "1" then
+    -- What the measured span did: a refused report costs the server less
+    -- than a credited one, so a fast run of refusals must show.
+    for _, t in ipairs(all_threads) do m, r = m + t:get("credited"), r + t:get("uncredited") end
+    print(string.format("reward requests: %d credited, %d not", m, r))
+    return
+  end
   for _, t in ipairs(all_threads) do m, r = m + t:get("made"), r + t:get("refused") end
   print(string.format("guest logins: %d made a player, %d refused (429)", m, r))
 end
@@ -112,16 +118,17 @@ function request()
   }, body)
 end
 
-local credited_check = 0
-made, refused = 0, 0
+made, refused, credited, uncredited = 0, 0, 0, 0
 function response(status, headers, body)
   if guests then
     if body:find('"code":0', 1, true) then made = made + 1 end
     if body:find('"code":1429', 1, true) then refused = refused + 1 end
     return
   end
-  if credited_check < 1 then
-    credited_check = credited_check + 1
-    if not body:find('"code":0', 1, true) then print("unexpected reply: " .. body) end
+  if body:find('"code":0', 1, true) then
+    credited = credited + 1
+  else
+    if uncredited == 0 then print("unexpected reply: " .. body) end
+    uncredited = uncredited + 1
   end
 end

@@ -172,8 +172,10 @@ load() {
   # Rates add up; the slower process's tail stands for both.
   local reports
   reports="$(awk -v k="$per_request" '/requests in/ {s += $1} END {print s * k}' "$work"/wrk-*.txt)"
+  local credited
+  credited="$(awk '/^reward requests:/ {c += $3; n += $5} END {printf "requests credited %d, not %d", c, n}' "$work"/wrk-*.txt)"
   record "$label" "$(awk -v k="$per_request" '/Requests\/sec/ {s += $2} END {printf "%.0f", s * k}' "$work"/wrk-*.txt)" \
-    "$(p99_ms "$work"/wrk-*.txt)" "$started" "$(cpu_per_report "$work/cpu-before" "$work/cpu-after" "$reports")"
+    "$(p99_ms "$work"/wrk-*.txt)" "$started" "$(cpu_per_report "$work/cpu-before" "$work/cpu-after" "$reports"); $credited"
   rm -f "$work"/wrk-*.txt
 }
 

@@ -8,11 +8,17 @@
 # frames are counted as the X requests it flushes (one write to the X
 # connection per drawn frame).
 #
-# Beside the figures it prints the shots settled in the measured span (the
-# game's "shot settled" log lines), what opened there (the lucky wheel is
-# closed by its close button, as a player closes it) and the load average.
-# The starting balls last about 85 s of this script: a longer run goes on
-# over a board with no balls left (the ball panel, then notices).
+# The script deals with every panel the game opens by itself, as a player
+# does (see the rehearsal below). Beside the figures it prints, for the
+# measured span, the presses for a shot, the shots landed and those refused
+# with the ball panel or a notice, the bubbles popped and fallen, the panels
+# and notices, each run's settled shots (the game's "shot settled" log
+# lines) and the load average; the resident figure is the process's own
+# VmHWM. It fails (exit 1, "FAILED:") when fewer shots land than it pressed
+# for by more than the ball panel and the notices explain. The starting 50
+# balls last about 100 s; offline there is no advert to refill them, so a
+# longer run goes on with a timed ball every 5 minutes and the wheel's ball
+# prizes, the ball panel opening at each look in between.
 #
 #   bench/window_play.sh [--game PATH] [--seconds N] [--runs N] [--window WxH]
 #                        [--renderer software|accelerated|default] [--compare] [--out DIR]
@@ -37,7 +43,7 @@ window=540x960
 out=""
 inner=0
 
-usage() { sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,31p' "$0" | sed 's/^# \{0,1\}//'; }
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -108,107 +114,232 @@ frames=$(( (seconds + 1) * 60 ))   # the first second (start-up) is not counted
 # A shot every 72 frames (1.2 s) from frame 90: press below the aim point,
 # move onto it, release; the aim points sweep both walls and the middle.
 #
-# The lucky wheel opens now and then after a shot (the first time often after
-# the very first one: a new player's luck starts high) and stays until the
-# player closes it. A player waits for its close button, taps it and plays on;
-# a script that shot blindly into the open wheel would measure a panel
-# standing still, one settled shot in a minute. The touch times are fixed in
-# advance, so the script is rehearsed headless first (same seed, same data
-# folder, frame for frame what the window replays with --fixed-step): where
-# the wheel opens, no shot is aimed, and a tap on its close button comes
-# `hold` frames later (its fade, the close button's delay, a margin); when the
-# tap was early the rehearsal taps again later. Taps on the close button only
-# ever go to an open wheel: on the board that spot would fire a shot.
-hold=150
-wheel_opens=""   # frame where each wheel opened ...
-wheel_closes=""  # ... and the frame of the tap that closed it
+# The game opens panels of its own over the board, and a player deals with
+# each before shooting on: the lucky wheel after some shots (the first time
+# often after the very first one: a new player's luck starts high), which
+# stays until its close button is tapped; the rating dialog at the wheel's
+# fifth and tenth close ("later"); the fever summary after a prop-time round
+# (it closes itself); the ball panel when the balls run out, where the player
+# asks for the advert's balls and, when none is ready (offline there is no
+# advert network), says "no, thanks" and comes back a minute later to see
+# whether a ball has refilled. A script that shot blindly into an open panel
+# would measure a panel standing still. The touch times are fixed in advance,
+# so the script is rehearsed headless first (same seed, same data folder,
+# frame for frame what the window replays with --fixed-step): each pass finds
+# the next panel the game opened, the plan gets the taps that deal with it and
+# no shot is aimed while it is up, and the next pass replays the new script.
+# A tap on a panel's button only ever goes to an open panel: on the board the
+# same spot would fire a shot, so the wheel's close taps are checked in the
+# final rehearsal, and the shot accounting below catches the rest.
+wheel_hold=150      # the wheel's fade, its close button's delay, a margin
+wheel_close="990 238"
+rating_later="340 1283"
+rating_hold=90
+fever_hold=210      # its 2.5 s on screen and the fade out
+ball_watch="540 1142"
+ball_no_thanks="540 1307"
+ball_retry=3600     # a minute between looks at an empty ball count
 script="$out/touch.json"
+plan="$out/plan.txt"   # "block FROM TO" (no shot touches those frames), "tap FRAME X Y"
 write_script() {
-  awk -v frames="$frames" -v opens="$wheel_opens" -v closes="$wheel_closes" 'BEGIN {
-    n = split("95,1285 772,956 217,974 95,662 596,988 75,957 751,748 162,1140 622,1100 66,957 911,721 316,773 406,1083 249,1031 624,687 79,632 714,826 969,821 409,650 132,1136 492,701 756,710 569,904 399,837 446,709 709,1078 239,1048 528,1176 439,840 52,908 40,1036 671,689 907,782 866,989 293,849 730,872 762,679 745,865 505,1156 159,856", p, " ")
-    w = split(opens, o, " "); split(closes, c, " ")
-    printf "["; sep = ""; k = 0; j = 1
-    for (f = 90; f + 12 < frames; f += 72) {
-      split(p[k % n + 1], xy, ","); k++
-      # the close taps that fall before this shot, in frame order
-      while (j <= w && c[j] < f) { tap(c[j]); j++ }
-      wheel = 0
-      for (i = 1; i <= w; i++) if (f + 12 >= o[i] && f <= c[i] + 3) wheel = 1
-      if (wheel) continue
-      printf "%s\n{\"frame\": %d, \"touch\": \"down\", \"x\": %d, \"y\": %d}", sep, f, xy[1], xy[2] + 20; sep = ","
-      printf ",\n{\"frame\": %d, \"touch\": \"move\", \"x\": %d, \"y\": %d}", f + 6, xy[1], xy[2]
-      printf ",\n{\"frame\": %d, \"touch\": \"up\", \"x\": %d, \"y\": %d}", f + 12, xy[1], xy[2]
+  sort -k2,2n "$plan" | awk -v frames="$frames" '
+    $1 == "block" { nb++; bf[nb] = $2; bt[nb] = $3 }
+    $1 == "tap" { nt++; tf[nt] = $2; tx[nt] = $3; ty[nt] = $4 }
+    $1 == "late" { late[$2] = $3 }
+    END {
+      n = split("95,1285 772,956 217,974 95,662 596,988 75,957 751,748 162,1140 622,1100 66,957 911,721 316,773 406,1083 249,1031 624,687 79,632 714,826 969,821 409,650 132,1136 492,701 756,710 569,904 399,837 446,709 709,1078 239,1048 528,1176 439,840 52,908 40,1036 671,689 907,782 866,989 293,849 730,872 762,679 745,865 505,1156 159,856", p, " ")
+      printf "["; sep = ""; k = 0; j = 1
+      for (f = 90; f + 12 < frames; f += 72) {
+        split(p[k % n + 1], xy, ","); k++
+        while (j <= nt && tf[j] < f) { tap(j); j++ }
+        if (late[f] > 48) continue   # the board was busy all this turn: the player waits for the next
+        d = f + late[f]; blocked = 0
+        for (i = 1; i <= nb; i++) if (d + 12 >= bf[i] && d <= bt[i] + 3) blocked = 1
+        if (blocked) continue
+        printf "%s\n{\"frame\": %d, \"touch\": \"down\", \"x\": %d, \"y\": %d}", sep, d, xy[1], xy[2] + 20; sep = ","
+        printf ",\n{\"frame\": %d, \"touch\": \"move\", \"x\": %d, \"y\": %d}", d + 6, xy[1], xy[2]
+        printf ",\n{\"frame\": %d, \"touch\": \"up\", \"x\": %d, \"y\": %d}", d + 12, xy[1], xy[2]
+      }
+      while (j <= nt) { tap(j); j++ }
+      print "\n]"
     }
-    while (j <= w) { tap(c[j]); j++ }
-    print "\n]"
-  }
-  function tap(t) {
-    printf "%s\n{\"frame\": %d, \"touch\": \"down\", \"x\": 990, \"y\": 238}", sep, t; sep = ","
-    printf ",\n{\"frame\": %d, \"touch\": \"up\", \"x\": 990, \"y\": 238}", t + 3
-  }' > "$script"
+    function tap(i) {
+      printf "%s\n{\"frame\": %d, \"touch\": \"down\", \"x\": %d, \"y\": %d}", sep, tf[i], tx[i], ty[i]; sep = ","
+      printf ",\n{\"frame\": %d, \"touch\": \"up\", \"x\": %d, \"y\": %d}", tf[i] + 3, tx[i], ty[i]
+    }' > "$script"
 }
 
-# The frame of every UI command NAME in a trace, from frame 60 on (the span
-# --stats measures).
-ui_frames() { awk -v name="$1" 'index($0, "\"name\":\"" name "\"") { sub(/^\{"frame":/, ""); sub(/,.*/, ""); if ($0 + 0 >= 60) print $0 + 0 }' "$2"; }
+# The frames at which the script presses for a shot.
+shot_frames() { awk '/"touch": "down"/ { d = $0; getline; if ($0 ~ /"move"/) { sub(/^\{"frame": /, "", d); sub(/,.*/, "", d); print d + 0 } }' "$script"; }
+
+# "FRAME NAME" of every UI command in a trace from frame FROM on.
+ui_commands() {
+  awk -v from="$2" 'match($0, /"name":"[A-Za-z_]*"/) {
+      name = substr($0, RSTART + 8, RLENGTH - 9)
+      f = $0; sub(/^\{"frame":/, "", f); sub(/,.*/, "", f)
+      if (f + 0 >= from) print f + 0, name
+    }' "$1"
+}
+
+# The panels the game opens by itself, by their opening commands.
+panel_pattern='^(OpenTurnTable|ShowEvaluate|ShowFeverPanel|GetBallPanelOpen|Open[A-Za-z_]*)$'
+
+rehearse_pass() {   # runs the script headless for $1 frames
+  write_script
+  rm -rf "$out/rehearsal-data"
+  "$game" --headless --offline --seed 7 --frames "$1" --input "$script" --data-dir "$out/rehearsal-data" \
+    --trace "$out/rehearsal.trace" --log-level info > "$out/rehearsal.log" 2>&1 ||
+    { echo "window_play.sh: the headless rehearsal failed (see $out/rehearsal.log)" >&2; exit 1; }
+}
+
+closed_at() {   # the frame the wheel closed after a tap at $1, if it did
+  ui_commands "$out/rehearsal.trace" "$1" | awk -v t="$1" '$2 == "CloseTurntablePanel" && $1 <= t + 10 { print $1; exit }'
+}
+
+# The presses for a shot in frames (FROM, TO) that did nothing: no shot
+# landed from them (each landing belongs to the last press before it) and no
+# ball panel or notice answered them.
+swallowed_presses() {
+  awk -v from="$1" -v to="$2" '
+    NR == FNR { press[++np] = $1; next }
+    /"shot":/ { f = $0; sub(/^\{"frame":/, "", f); sub(/,.*/, "", f); landing[++nl] = f + 0; next }
+    /"name":"(GetBallPanelOpen|ShowNotice)"/ { f = $0; sub(/^\{"frame":/, "", f); sub(/,.*/, "", f); answered[f + 0] = 1 }
+    END {
+      j = 1
+      for (i = 1; i <= nl; i++) {
+        while (j < np && press[j + 1] < landing[i]) j++
+        if (press[j] < landing[i]) landed[press[j]] = 1
+      }
+      for (i = 1; i <= np; i++)
+        if (press[i] > from && press[i] < to && !(press[i] in landed) && !(press[i] in answered)) print press[i]
+    }' <(shot_frames) "$out/rehearsal.trace"
+}
 
 rehearse() {
-  local trace="$out/rehearsal.trace" tries=0 last open closed
+  local cursor=59 passes=0 limit tries=0 f name t last_tap=""
+  : > "$plan"
   while :; do
-    write_script
-    rm -rf "$out/rehearsal-data"
-    "$game" --headless --offline --seed 7 --frames "$frames" --input "$script" --data-dir "$out/rehearsal-data" \
-      --trace "$trace" --log-level info > "$out/rehearsal.log" 2>&1 ||
-      { echo "window_play.sh: the headless rehearsal failed (see $out/rehearsal.log)" >&2; exit 1; }
-    last=${wheel_closes##* }
-    if [ -n "$last" ]; then
-      # did the last tap close the wheel? If the button was not up yet, tap later
-      closed=$(ui_frames CloseTurntablePanel "$trace" | awk -v t="$last" '$1 >= t && $1 <= t + 10' | head -1)
-      if [ -z "$closed" ]; then
-        tries=$((tries + 1))
-        [ "$tries" -le 10 ] || { echo "window_play.sh: the wheel did not close by its close button (see $trace)" >&2; exit 1; }
-        case "$wheel_closes" in *" "*) wheel_closes="${wheel_closes% *} $((last + 30))" ;; *) wheel_closes=$((last + 30)) ;; esac
-        continue
-      fi
+    passes=$((passes + 1))
+    [ "$passes" -le 2000 ] || { echo "window_play.sh: the rehearsal did not settle in 2000 passes" >&2; exit 1; }
+    # A pass need not go far past the last panel dealt with: what comes after
+    # it is replayed again in the next pass anyway.
+    limit=$(( cursor + 12000 < frames ? cursor + 12000 : frames ))
+    rehearse_pass "$limit"
+    if [ -n "$last_tap" ] && [ -z "$(closed_at "$last_tap")" ]; then
+      # The wheel's close button was not up yet: tap later.
+      tries=$((tries + 1))
+      [ "$tries" -le 10 ] || { echo "window_play.sh: the wheel did not close by its close button (see $out/rehearsal.trace)" >&2; exit 1; }
+      sed -i "s/^tap $last_tap $wheel_close\$/tap $((last_tap + 30)) $wheel_close/; s/^block \([0-9]*\) $last_tap\$/block \1 $((last_tap + 30))/" "$plan"
+      last_tap=$((last_tap + 30))
+      continue
     fi
-    tries=0
-    open=$(ui_frames OpenTurnTable "$trace" | awk -v t="${last:--1}" '$1 > t' | head -1)
-    [ -n "$open" ] || break
-    if [ $((open + hold)) -ge $((frames - 4)) ]; then break; fi   # opened at the very end: nothing to close
-    wheel_opens="$wheel_opens $open"; wheel_opens=${wheel_opens# }
-    wheel_closes="$wheel_closes $((open + hold))"; wheel_closes=${wheel_closes# }
+    tries=0; last_tap=""
+    f=""; name=""
+    read -r f name < <(ui_commands "$out/rehearsal.trace" $((cursor + 1)) | awk -v p="$panel_pattern" '$2 ~ p' | head -1) || true
+    # A press while the board is still busy with the last shot (bubbles
+    # falling, the board scrolling, the next bubble not yet served) does
+    # nothing; a player presses again a moment later, and sits the turn out
+    # if the board is still busy.
+    local early
+    local to=$((limit - 600))
+    [ "$limit" = "$frames" ] && to=$frames
+    early=$(swallowed_presses "$cursor" "${f:-$to}")
+    if [ -n "$early" ]; then
+      local p slot
+      for p in $early; do
+        slot=$(( 90 + (p - 90) / 72 * 72 ))
+        if grep -q "^late $slot " "$plan"; then
+          awk -v s="$slot" '$1 == "late" && $2 == s { $3 += 24 } 1' "$plan" > "$plan.new" && mv "$plan.new" "$plan"
+        else
+          echo "late $slot 24" >> "$plan"
+        fi
+        # Turn after turn sat out is no busy board but a panel left open.
+        if [ "$(awk -v s="$slot" '$1 == "late" && $3 > 48 && $2 > s - 300 && $2 <= s' "$plan" | wc -l)" -ge 4 ]; then
+          echo "window_play.sh: FAILED: from frame $((slot - 216)) on, four turns' presses did nothing: something the script does not close is open (see $out/rehearsal.trace)" >&2
+          exit 1
+        fi
+      done
+      continue
+    fi
+    if [ -z "${f:-}" ]; then
+      [ "$limit" -lt "$frames" ] || break
+      cursor=$((limit - 600)); continue   # nothing opened so far: look further on
+    fi
+    cursor=$f
+    case "$name" in
+      OpenTurnTable)
+        t=$((f + wheel_hold))
+        [ "$t" -lt $((frames - 4)) ] || break   # opened at the very end: nothing to close
+        echo "block $f $t" >> "$plan"; echo "tap $t $wheel_close" >> "$plan"
+        last_tap=$t ;;
+      ShowEvaluate)
+        t=$((f + rating_hold))
+        echo "block $f $t" >> "$plan"; echo "tap $t $rating_later" >> "$plan" ;;
+      ShowFeverPanel)
+        echo "block $f $((f + fever_hold))" >> "$plan" ;;
+      GetBallPanelOpen)
+        # The press at $f was the try that found no ball; it stays in the script.
+        echo "block $((f + 13)) $((f + ball_retry - 1))" >> "$plan"
+        echo "tap $((f + 40)) $ball_watch" >> "$plan"; echo "tap $((f + 100)) $ball_no_thanks" >> "$plan" ;;
+      *)
+        echo "window_play.sh: the game opened $name at frame $f (see $out/rehearsal.trace), a panel this script does not know how to close" >&2
+        exit 1 ;;
+    esac
+    f=""
   done
-  # Every tap of the final script must have closed a wheel: one that found
-  # the board would have fired a shot no player aimed.
-  local t
-  for t in $wheel_closes; do
-    if [ -z "$(ui_frames CloseTurntablePanel "$trace" | awk -v t="$t" '$1 >= t && $1 <= t + 10' | head -1)" ]; then
-      echo "window_play.sh: the close tap at frame $t found no wheel in the final rehearsal (see $trace)" >&2
+  [ "$limit" = "$frames" ] || rehearse_pass "$frames"
+  # Every wheel tap of the final script must have closed a wheel: one that
+  # found the board would have fired a shot no player aimed.
+  while read -r t; do
+    if [ -z "$(closed_at "$t")" ]; then
+      echo "window_play.sh: the close tap at frame $t found no wheel in the final rehearsal (see $out/rehearsal.trace)" >&2
       exit 1
     fi
-  done
+  done < <(awk -v xy="$wheel_close" '$1 == "tap" && $3 " " $4 == xy { print $2 }' "$plan")
+  rehearsal_passes=$passes
 }
 rehearse
 rehearsed_shots=$(grep -c '^.*\] shot settled' "$out/rehearsal.log" || true)
 
-# What opened in the measured span, from the rehearsal's trace: the panels
-# (their open commands) and the notices.
-panel_report() {
-  local trace="$out/rehearsal.trace"
-  awk '{
-      if (!match($0, /"name":"[A-Za-z_]*"/)) next
+# What the measured span (frame 60 on) went through, from the final
+# rehearsal: the script's presses for a shot, the shots that landed, those
+# refused with a reason on screen (the ball panel or a notice opened at the
+# press), the bubbles popped and fallen, and every panel that opened.
+fired=$(shot_frames | awk '$1 >= 60' | wc -l)
+refused=$(ui_commands "$out/rehearsal.trace" 60 |
+  awk 'NR == FNR { press[$1] = 1; next } ($2 == "GetBallPanelOpen" || $2 == "ShowNotice") && ($1 in press) && !($1 in seen) { seen[$1] = 1; n++ } END { print n + 0 }' \
+    <(shot_frames) -)
+span_report() {
+  awk -v fired="$fired" -v refused="$refused" '
+    /^\{"frame":/ { f = $0; sub(/^\{"frame":/, "", f); sub(/,.*/, "", f); if (f + 0 < 60) next }
+    /"shot":/ { shots++ }
+    /"event":"matched"/ || /"event":"fall"/ {
+      ids = $0; sub(/.*"ids":\[/, "", ids); sub(/\].*/, "", ids)
+      c = (ids == "") ? 0 : gsub(/,/, ",", ids) + 1
+      if ($0 ~ /"matched"/) pops += c; else falls += c
+    }
+    match($0, /"name":"[A-Za-z_]*"/) {
       name = substr($0, RSTART + 8, RLENGTH - 9)
-      f = $0; sub(/^\{"frame":/, "", f); sub(/,.*/, "", f)
-      if (f + 0 < 60) next
-      if (name ~ /^Open/ || name == "GetBallPanelOpen" || name == "ShowFeverPanel" || name == "ShowEvaluate") { n++; what[name]++; if (!(name in first)) first[name] = f }
+      if (name ~ /^(Open[A-Za-z_]*|GetBallPanelOpen|ShowFeverPanel|ShowEvaluate)$/) { panels++; what[name]++; if (!(name in first)) first[name] = f }
       if (name == "ShowNotice") notices++
     }
     END {
-      line = sprintf("%d panels opened", n); sep = ": "
+      printf "%d presses for a shot, %d shots landed, %d refused with the ball panel or a notice; %d bubbles popped, %d fell\n", fired, shots, refused, pops, falls
+      line = sprintf("%d panels opened", panels); sep = ": "
       for (k in what) { line = line sep sprintf("%s %d (first at %.1f s)", k, what[k], first[k] / 60); sep = ", " }
       printf "%s; %d notices\n", line, notices
-    }' "$trace"
+    }' "$out/rehearsal.trace"
 }
+# Fewer landed shots than presses, beyond what the panels explain, means a
+# press found something the script did not expect (a panel left open): the
+# run would measure that, not play.
+check_shots() {   # $1 landed shots, $2 where
+  if [ $((fired - $1)) -gt "$refused" ]; then
+    echo "window_play.sh: FAILED: $2 landed $1 of $fired shots, and the ball panel or a notice explains only $refused of the $((fired - $1)) that did not land (see $out)" >&2
+    exit 1
+  fi
+}
+check_shots "$rehearsed_shots" "the headless rehearsal"
 
 value() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
 
@@ -262,8 +393,8 @@ run_frozen() {
 }
 
 shot_counts=()
-echo "the rehearsal: wheel opened at frames ${wheel_opens:-(none)}, closed by its button at ${wheel_closes:-(none)}"
-echo "in the measured span: $(panel_report)"
+echo "the rehearsal ($rehearsal_passes passes; the script's plan in $plan), in the measured span:"
+span_report | sed 's/^/  /'
 printf '%-4s %-16s %8s %8s %8s %8s %8s %7s %8s %7s %9s\n' run game median p90 p99 max mean fps resident over4 shots
 for r in $(seq "$runs"); do
   # frozen-bubble first: its 5 s start ends as the game's first second does.
@@ -285,6 +416,7 @@ for r in $(seq "$runs"); do
   if [ "$shots" != "$rehearsed_shots" ]; then
     echo "     the window settled $shots shots where the headless rehearsal settled $rehearsed_shots: it did not replay the same game"
   fi
+  check_shots "$shots" "window run $r"
   if [ -n "$(value redrawn_px_p99 "$s")" ]; then
     echo "     pixels redrawn per frame: median $(value redrawn_px_median "$s"), p99 $(value redrawn_px_p99 "$s"), max $(value redrawn_px_max "$s")"
   fi

@@ -447,8 +447,17 @@ void Engine::DispatchTriggers() {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// A page can be closed between two frames, with no quit to save at: what a
+// frame stored is written in that frame.
+constexpr bool kDeferBusySaves = false;
+#else
+constexpr bool kDeferBusySaves = true;
+#endif
+
 void Engine::Step(float realDelta) {
     if (m_stats) m_stats->Mark();
+    const double frameCpuStart = FrameStats::ThreadCpuSeconds();
     const Preferences::FrameSaves frameSaves;
     const auto phase = [this](FramePhase p) {
         if (m_stats) m_stats->EndPhase(p);
@@ -495,9 +504,11 @@ void Engine::Step(float realDelta) {
         m_pendingScene.clear();
         LoadSceneNow(name);
     }
-    // What was stored this frame reaches the disk now, not only when a
-    // caller remembers to save: a quit or a crash later loses nothing.
-    Preferences::SaveIfDirty();
+    // What was stored this frame reaches the disk now (or, in a window, a
+    // few frames on if this one was already heavy), not only when a caller
+    // remembers to save: a quit later loses nothing.
+    Preferences::SaveAtFrameEnd(kDeferBusySaves && !m_config.headless,
+                                (FrameStats::ThreadCpuSeconds() - frameCpuStart) * 1e3);
     phase(FramePhase::End);
 }
 

@@ -266,6 +266,22 @@ bool Preferences::SaveIfDirty() {
     return false;
 }
 
+bool Preferences::SaveAtFrameEnd(bool deferBusy, double frameCpuMs) {
+    static int s_framesDeferred = 0;
+    const auto& store = SharedStore();
+    if (!store || !store->Dirty()) {
+        s_framesDeferred = 0;
+        return true;
+    }
+    if (deferBusy && frameCpuMs > kBusyFrameMs && s_framesDeferred < kMostFramesDeferred) {
+        ++s_framesDeferred;
+        FrameNote("prefs-deferred");
+        return true;
+    }
+    s_framesDeferred = 0;
+    return SaveIfDirty();
+}
+
 void Preferences::Reopen(const std::string& filePath) {
     SharedStore() = std::make_unique<PreferenceStore>(filePath);
 }

@@ -67,9 +67,20 @@ public:
     // each; true then.
     static bool Save();
     // Saves when the store is open and has unsaved changes; true otherwise
-    // too (nothing to do). Called at the end of every frame, on focus loss
-    // and at exit.
+    // too (nothing to do). Called on focus loss and at exit, and by the
+    // frame's end (SaveAtFrameEnd).
     static bool SaveIfDirty();
+    // The frame's end. With `deferBusy` (a paced window, whose frames must
+    // each stay short), a frame whose own work already took more than
+    // kBusyFrameMs of CPU leaves its changes to the next lighter frame, but
+    // never more than kMostFramesDeferred frames on, so a crash loses at most
+    // that fraction of a second of stores and a quit or focus loss none (they
+    // save at once). The write costs about half a millisecond (the file and
+    // its folder flushed to disk): on the frame a panel opens or closes it
+    // was what pushed the frame past its budget. Otherwise as SaveIfDirty.
+    static constexpr double kBusyFrameMs = 1.0;
+    static constexpr int kMostFramesDeferred = 30;
+    static bool SaveAtFrameEnd(bool deferBusy, double frameCpuMs);
     // Held by the frame loop from a frame's start to its end.
     class FrameSaves {
     public:

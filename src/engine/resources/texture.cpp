@@ -62,18 +62,23 @@ void Texture::MarkDrawn() const {
         ++g_drawnFrames;
         if (g_drawnFrames - g_lastSweep >= kSweepFrames) {
             g_lastSweep = g_drawnFrames;
-            ReleaseIdle(kIdleFrames, kKeptFileBytes);
+            ReleaseIdle(kIdleFrames, kKeptFileBytes, kSmallFileBytes);
         }
     }
     m_lastDrawn = g_drawnFrames;
 }
 
-std::size_t Texture::ReleaseIdle(std::int64_t idleFrames, std::size_t keepBytes) {
-    std::size_t resident = ResidentFileBytes();
+std::size_t Texture::ReleaseIdle(std::int64_t idleFrames, std::size_t keepBytes, std::size_t smallestBytes) {
+    const auto counted = [smallestBytes](const Texture* tex) {
+        return tex->m_resident && tex->m_pixels.size() * sizeof(std::uint32_t) >= smallestBytes;
+    };
+    std::size_t resident = 0;
+    for (const Texture* tex : FileTextures())
+        if (counted(tex)) resident += tex->m_pixels.size() * sizeof(std::uint32_t);
     if (resident <= keepBytes) return 0;
     std::vector<const Texture*> idle;
     for (const Texture* tex : FileTextures())
-        if (tex->m_resident && g_drawnFrames - tex->m_lastDrawn >= idleFrames) idle.push_back(tex);
+        if (counted(tex) && g_drawnFrames - tex->m_lastDrawn >= idleFrames) idle.push_back(tex);
     std::sort(idle.begin(), idle.end(),
               [](const Texture* a, const Texture* b) {
                   return a->m_lastDrawn != b->m_lastDrawn ? a->m_lastDrawn < b->m_lastDrawn : a->m_id < b->m_id;

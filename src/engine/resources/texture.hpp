@@ -15,8 +15,12 @@
 // screen, the art of a panel long closed) are given back, the longest
 // undrawn first, until they fit again, and read again from the file when
 // next drawn. Below that budget nothing is given back, so reopening a panel
-// never waits for its art to be decoded again. Drawing code calls MarkDrawn
-// for every quad it draws.
+// never waits for its art to be decoded again. The sweep leaves alone, and
+// leaves out of the count, images that keep under kSmallFileBytes: giving
+// one back saves little, and reading it again is what the frame a panel
+// opens pays (a panel's frame, its logo and buttons: 1 to 5 ms each, 12 ms
+// for the rating dialog), while the large ones (the loading backdrop) are
+// where the memory is. Drawing code calls MarkDrawn for every quad it draws.
 #pragma once
 
 #include <cstdint>
@@ -61,13 +65,15 @@ public:
     // Gives back the pixels of file textures not drawn for `idleFrames`
     // drawn frames, the longest undrawn first, until the pixels of all file
     // textures take at most `keepBytes`; the bytes freed. MarkDrawn runs it
-    // every kSweepFrames drawn frames with kIdleFrames and kKeptFileBytes.
-    static std::size_t ReleaseIdle(std::int64_t idleFrames, std::size_t keepBytes = 0);
+    // every kSweepFrames drawn frames with kIdleFrames and kKeptFileBytes,
+    // counting only images of at least `smallestBytes`.
+    static std::size_t ReleaseIdle(std::int64_t idleFrames, std::size_t keepBytes = 0, std::size_t smallestBytes = 0);
     // Bytes of file textures' pixels in memory now.
     static std::size_t ResidentFileBytes();
     static constexpr std::int64_t kIdleFrames = 600;
     static constexpr std::int64_t kSweepFrames = 30;
     static constexpr std::size_t kKeptFileBytes = 6u << 20;
+    static constexpr std::size_t kSmallFileBytes = 512u << 10;
 
     // Images loaded from now on are kept at 1 / `factor` of their size
     // (1 or 2; the window sets it once from its scale; headless keeps 1).

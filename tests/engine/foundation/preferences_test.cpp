@@ -126,3 +126,39 @@ TEST(Preferences, SavesDuringAFrameAreOneWriteAtItsEnd) {
     engine::Preferences::Reopen(before);
     fs::remove_all(fs::path(file).parent_path());
 }
+
+// A paced window's heavy frame leaves its write to the next light one, and a
+// run of heavy frames defers it only so far; unpaced (headless) frames write
+// at once however long they took.
+TEST(Preferences, AHeavyWindowFrameLeavesItsWriteToALighterOneWithinABound) {
+    const std::string file = TempFolder("deferred") + "/preferences.json";
+    const std::string before = engine::Preferences::Store().FilePath();
+    engine::Preferences::Reopen(file);
+    const auto onDisk = [&] { return PreferenceStore(file).GetInt("coins", -1); };
+    constexpr double heavy = engine::Preferences::kBusyFrameMs + 2, light = 0.2;
+
+    engine::Preferences::SetInt("coins", 1);
+    EXPECT_TRUE(engine::Preferences::SaveAtFrameEnd(false, heavy));
+    EXPECT_EQ(onDisk(), 1) << "headless: written whatever the frame cost";
+
+    engine::Preferences::SetInt("coins", 2);
+    EXPECT_TRUE(engine::Preferences::SaveAtFrameEnd(true, heavy));
+    EXPECT_EQ(onDisk(), 1) << "left to a lighter frame";
+    EXPECT_TRUE(engine::Preferences::SaveAtFrameEnd(true, light));
+    EXPECT_EQ(onDisk(), 2);
+
+    engine::Preferences::SetInt("coins", 3);
+    for (int i = 0; i < engine::Preferences::kMostFramesDeferred; ++i) {
+        EXPECT_TRUE(engine::Preferences::SaveAtFrameEnd(true, heavy));
+        ASSERT_EQ(onDisk(), 2) << "heavy frame " << i;
+    }
+    EXPECT_TRUE(engine::Preferences::SaveAtFrameEnd(true, heavy));
+    EXPECT_EQ(onDisk(), 3) << "no later than the bound, heavy or not";
+
+    engine::Preferences::SetInt("coins", 4);
+    EXPECT_TRUE(engine::Preferences::SaveAtFrameEnd(true, heavy));
+    EXPECT_TRUE(engine::Preferences::SaveIfDirty());  // a quit or focus loss in the meantime
+    EXPECT_EQ(onDisk(), 4);
+    engine::Preferences::Reopen(before);
+    fs::remove_all(fs::path(file).parent_path());
+}

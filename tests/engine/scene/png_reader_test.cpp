@@ -249,6 +249,28 @@ TEST(FileTextures, OverTheBudgetTheLongestUndrawnGoFirstUntilTheRestFits) {
     engine::Time::Reset();
 }
 
+// Small images stay and do not count against the budget: only the large
+// ones are worth reading again in the frame that draws them.
+TEST(FileTextures, TheSweepLeavesSmallImagesAloneAndOutOfTheCount) {
+    const auto dir = testing_support::FreshTestFolder("png-reader");
+    std::vector<engine::TexturePtr> art;
+    for (const int side : {16, 32}) {  // 1 KiB and 4 KiB of pixels
+        const std::string file = (dir / ("side" + std::to_string(side) + ".png")).string();
+        WritePng(file, {"rgba", PNG_COLOR_TYPE_RGBA, 8}, side, side, 2);
+        art.push_back(engine::Resources::FileTexture(file, false));
+        ASSERT_NE(art.back(), nullptr);
+    }
+    engine::Texture::ReleaseIdle(0);
+    for (const auto& tex : art) tex->Pixels();
+    const std::size_t small = 16 * 16 * 4, large = 32 * 32 * 4;
+    // The large one alone fits the budget: the small one is not counted.
+    EXPECT_EQ(engine::Texture::ReleaseIdle(0, large, large), 0u);
+    EXPECT_EQ(engine::Texture::ReleaseIdle(0, 0, large), large);
+    EXPECT_FALSE(art[1]->Resident());
+    EXPECT_TRUE(art[0]->Resident());
+    EXPECT_EQ(engine::Texture::ReleaseIdle(0, 0, small), small);  // a lower floor takes it too
+}
+
 TEST(FileTextures, AFileThatChangesWhileReleasedIsDrawnClearNotOutOfBounds) {
     const auto dir = testing_support::FreshTestFolder("png-reader");
     const std::string file = (dir / "art.png").string();
