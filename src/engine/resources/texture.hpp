@@ -73,7 +73,7 @@ public:
     static constexpr std::int64_t kIdleFrames = 600;
     static constexpr std::int64_t kSweepFrames = 30;
     static constexpr std::size_t kKeptFileBytes = 6u << 20;
-    static constexpr std::size_t kSmallFileBytes = 512u << 10;
+    static constexpr std::size_t kSmallFileBytes = 400u << 10;
 
     // Images loaded from now on are kept at 1 / `factor` of their size
     // (1 or 2; the window sets it once from its scale; headless keeps 1).
