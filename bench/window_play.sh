@@ -154,6 +154,7 @@ write_script() {
         while (j <= nt && tf[j] < f) { tap(j); j++ }
         if (late[f] > 48) continue   # the board was busy all this turn: the player waits for the next
         d = f + late[f]; blocked = 0
+        if (d + 60 >= frames) continue   # no press in the last second: its shot could not land before the run ends
         for (i = 1; i <= nb; i++) if (d + 12 >= bf[i] && d <= bt[i] + 3) blocked = 1
         if (blocked) continue
         printf "%s\n{\"frame\": %d, \"touch\": \"down\", \"x\": %d, \"y\": %d}", sep, d, xy[1], xy[2] + 20; sep = ","
